@@ -16,7 +16,7 @@ void ofSetElapsedTimeMillis(uint64_t millis);
 // ---- numbers ----
 // c + (v - a)(d - c)/(b - a), limited to [min(c,d), max(c,d)] when clamp;
 // yields c when |a - b| < FLT_EPSILON.
-float ofMap(float value, float inputMin, float inputMax, float outputMin, float outputMax, bool clamp = false);
+float ofMap(float value, float inputMin, float inputMax, float outputMin, float outputMax, bool clamp = true);
 // n * rand() / RAND_MAX
 float ofRandom(float max);
 // Even draw between the smaller and the larger bound.
