@@ -14,7 +14,7 @@ void ofSetTimeModeManual(bool manual);
 void ofSetElapsedTimeMillis(uint64_t millis);
 
 // ---- numbers ----
-// c + (v - a)(d - c)/(b - a), limited to [min(c,d), max(c,d)] when clamp;
+// c + (v - a)(d - c)/(b - a), limited to [min(c,d), max(c,d)] unless clamp is false;
 // yields c when |a - b| < FLT_EPSILON.
 float ofMap(float value, float inputMin, float inputMax, float outputMin, float outputMax, bool clamp = true);
 // n * rand() / RAND_MAX
