@@ -13,7 +13,7 @@ packages=(
   libfreetype-dev libfreeimage-dev
   librtaudio-dev libjack-jackd2-dev jackd2
   fonts-adf-accanthis
-  xvfb xauth xdotool x11-utils imagemagick
+  xvfb xauth xdotool x11-utils imagemagick xdg-utils
   xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils
   puredata-core libgtest-dev
 )

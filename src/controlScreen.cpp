@@ -1,0 +1,4 @@
+// The control screen, drawn every frame of the control window.
+#include "ofApp.h"
+
+void ofApp::draw() {}

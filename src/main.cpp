@@ -1,0 +1,30 @@
+// Entry point: finds the displays, opens the control and score windows,
+// builds the application object and runs the main loop.
+#include <memory>
+
+#include "ofApp.h"
+#include "ofMain.h"
+#include "windowLayout.h"
+
+int main(int, char**) {
+    const std::vector<ofDisplayInfo> displays = ofListDisplays(32);
+
+    std::shared_ptr<ofAppBaseWindow> controlWindow = ofCreateWindow(controlWindowSettings());
+    // Created last, the score window is current while the score sets itself up.
+    std::shared_ptr<ofAppBaseWindow> scoreWindow = ofCreateWindow(scoreWindowSettings(displays));
+
+    // Value-initialised: every scalar member reads 0 until a set-up writes it.
+    std::shared_ptr<ofApp> app(new ofApp());
+    app->setupScore();
+
+    ofAddListener(scoreWindow->events().draw, app.get(), &ofApp::drawScore, OF_EVENT_ORDER_AFTER_APP);
+    ofAddListener(scoreWindow->events().update, app.get(), &ofApp::updateScore, OF_EVENT_ORDER_AFTER_APP);
+
+    ofRunApp(controlWindow, app);
+    ofRunMainLoop();
+
+    app.reset();
+    scoreWindow.reset();
+    controlWindow.reset();
+    return 0;
+}

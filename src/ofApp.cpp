@@ -1,0 +1,11 @@
+// The control window's callbacks that do nothing in this program.
+#include "ofApp.h"
+
+void ofApp::exit() {}
+void ofApp::windowResized(int, int) {}
+void ofApp::keyReleased(int) {}
+void ofApp::mouseScrolled(int, int, float, float) {}
+void ofApp::mouseEntered(int, int) {}
+void ofApp::mouseExited(int, int) {}
+void ofApp::dragEvent(ofDragInfo) {}
+void ofApp::gotMessage(ofMessage) {}
