@@ -1,8 +1,140 @@
-// Performance set-up of the control window and its per-frame background.
+// Performance set-up of the control window, and its per-frame background.
+#include <cstdio>
+
 #include "ofApp.h"
+
+namespace {
+constexpr int pdBlockSize = 64;
+constexpr int pdTicksPerBuffer = 32;
+constexpr int sampleRate = 44100;
+}  // namespace
 
 void ofApp::setup() {
     ofSetDataPathRoot("../Resources/data/");
+
+    rangeBlockY = 425;
+    mixerOffsetY = -40;
+    buttonsOffsetX = 60;
+    const float Y = mixerOffsetY;
+
+    openingHeadingsDone = 0;
+    rangeWarningSteady = 0;
+    inputMeter = 0;
+    resetRequested = 0;
+    soundfileMode = 0;
+    liveRun = 0;
+    fxMeterL = 0;
+    masterMeterR = 0;
+    fxMeterR = 0;
+    instMeter = 0;
+    masterMeterL = 0;
+    introOffset = 5000;
+    recordArmed = 0;
+    hover = 0;
+    triggerLevel = 30;
+
+    fontMedium.load("SourceSansPro-Regular.ttf", 15, true, true, true, 0.1f, 0);
+    fontLarge.load("SourceSansPro-Regular.ttf", 20, true, true, true, 0.1f, 0);
+    fontSmall.load("SourceSansPro-Regular.ttf", 10, true, true, true, 0.1f, 0);
+    fontHuge.load("SourceSansPro-Regular.ttf", 25, true, true, true, 0.1f, 0);
+
+    currentSection = -1;
+    jumpFlag = 0;
+    lowPitch = 55;
+    highPitch = 91;
+    lowMarkerX = ofMap(55, 21, 108, 10, 610, false);
+    highMarkerX = ofMap(highPitch, 21, 108, 10, 610, false);
+    committedLowX = lowMarkerX;
+    committedHighX = highMarkerX;
+    draggingLow = draggingHigh = 0;
+    testTone = 0;
+    pieceClock = 0;
+    running = 0;
+    faderResetArmed = 0;
+
+    masterGain = 1.0f;
+    inputGain = 1.0f;
+    instGain = 0.2f;
+    fxGain = 1.0f;
+    inputKnobY = ofMap(inputGain, 0, 1.43f, Y + 550, Y + 350);
+    fxKnobY = ofMap(fxGain, 0, 1.43f, Y + 550, Y + 350);
+    instKnobY = ofMap(instGain, 0, 1.43f, Y + 550, Y + 350);
+    masterKnobY = ofMap(masterGain, 0, 1.43f, Y + 550, Y + 350);
+
+    reverbDecay = 80;
+    decayKnobY = ofMap(80, 0, 100, Y + 540, Y + 420);
+    reverbDry = 0.9f;
+    dryKnobY = ofMap(0.9f, 0, 1, Y + 540, Y + 420);
+    reverbWet = 0.8f;
+    wetKnobY = ofMap(0.8f, 0, 1, Y + 540, Y + 420);
+
+    keyboardImage.load("keyboardmc.png");
+    initialSent = 0;
+
+    pdWrapper.init(2, 2, sampleRate, pdTicksPerBuffer, false);
+    pdWrapper.subscribe("data");
+    pdWrapper.addReceiver(*this);
+    pdWrapper.addToSearchPath("pd");
+    for (const char* name : {"AmplitudeF", "PitchF", "PitchmL", "PitchmR", "AmplitudemL", "AmplitudemR"})
+        pdWrapper.subscribe(name);
+
+    pitchNames.clear();
+    amplitudeNames.clear();
+    for (int i = 0; i < 8; ++i) {
+        const std::string index = std::to_string(i);
+        pdWrapper.subscribe("Pitch" + index);
+        pdWrapper.subscribe("Amplitude" + index);
+        pdWrapper.subscribe("pit" + index);
+        pitchNames.push_back("Pitch" + index);
+        amplitudeNames.push_back("Amplitude" + index);
+        voiceAmplitudes[i] = 0;
+        voicePitches[i] = 0;
+    }
+    for (const char* name : {"inlev", "amplev", "fxRlev", "fxLlev", "masterlevL", "masterlevR", "r0l", "rl1l",
+                             "playrecsig0on", "playrecsig1on", "playsound0amp", "playsound1amp"})
+        pdWrapper.subscribe(name);
+
+    pdWrapper.start();
+    patch = pdWrapper.openPatch("pd/_mainplus.pd");
+
+    if (startAudio()) {
+        sendToPd("TO_PD_LEVS", "inputlev", inputGain);
+        sendToPd("TO_PD_LEVS", "masterlev", masterGain);
+        sendToPd("TO_PD_LEVS", "ampinstlev", instGain);
+        sendToPd("TO_PD_LEVS", "fxlev", fxGain);
+        sendToPd("TO_PD_LEVS", "rvblev", reverbDecay);
+        sendToPd("TO_PD_LEVS", "rvbwetlev", reverbWet);
+        sendToPd("TO_PD_LEVS", "rvbdrylev", reverbDry);
+    }
+    // The score set-up sent these before the patch existed; the patch needs them.
+    sendScorePositions();
+}
+
+bool ofApp::startAudio() {
+    try {
+        deviceProbe = std::make_shared<RtAudio>();
+    } catch (RtAudioError& error) {
+        error.printMessage();
+        return false;
+    }
+    deviceCount = static_cast<int>(deviceProbe->getDeviceCount());
+    try {
+        for (int i = 0; i < deviceCount; ++i) audioDevices.push_back(deviceProbe->getDeviceInfo(i));
+    } catch (RtAudioError& error) {
+        error.printMessage();
+    }
+    // With no audio server the library lists no devices but still reports
+    // default index 0: the names then stay empty instead of reading past the list.
+    const unsigned defaultOutput = deviceProbe->getDefaultOutputDevice();
+    const unsigned defaultInput = deviceProbe->getDefaultInputDevice();
+    if (defaultOutput < audioDevices.size()) outputDeviceName = audioDevices[defaultOutput].name;
+    if (defaultInput < audioDevices.size()) inputDeviceName = audioDevices[defaultInput].name;
+
+    inputChannels = defaultInput != 0 ? 4 : 2;
+    outputChannels = 2;
+
+    soundStream.setup(this, outputChannels, inputChannels, sampleRate, pdBlockSize * pdTicksPerBuffer, 3);
+    return true;
 }
 
 void ofApp::update() {
