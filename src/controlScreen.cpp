@@ -1,4 +1,6 @@
 // The control screen, drawn every frame of the control window.
 #include "ofApp.h"
 
-void ofApp::draw() {}
+void ofApp::draw() {
+    if (resetRequested == 1) deferredReset();
+}

@@ -65,6 +65,16 @@ public:
     // The ten window positions and sound times the patch is told.
     void sendScorePositions();
 
+    // ---- transport (main thread) ----
+    void requestSection(int section);
+    void setInstrumentGain(float gain);
+    void stopReset();
+    // Run as the first step of the control window's draw while a reset is due.
+    void deferredReset();
+    void sendAllLevels();
+    // The test-tone, reset-faders, INFO and score buttons; only while idle.
+    void pressControlButtons(int x, int y);
+
     // ---- owned objects ----
     std::vector<ofVec2f> slotPositions;
     ofImage_<unsigned char> keyboardImage;

@@ -1,0 +1,4 @@
+// The control buttons that act only while idle.
+#include "ofApp.h"
+
+void ofApp::pressControlButtons(int, int) {}
