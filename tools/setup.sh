@@ -15,7 +15,7 @@ packages=(
   fonts-adf-accanthis
   xvfb xauth xdotool x11-utils imagemagick xdg-utils
   xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils
-  puredata-core libgtest-dev
+  puredata-core puredata-extra libgtest-dev
 )
 
 missing=()
