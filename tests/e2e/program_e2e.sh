@@ -1,0 +1,89 @@
+#!/usr/bin/env bash
+# The real program under the test's X display with a JACK dummy server: the
+# windows open where they should, keys sent to the control window reach the
+# patch (the spy patch prints what it receives), and escape ends the program
+# with status 0.
+set -euo pipefail
+app_dir=$1      # the built program folder (build/Velmoor)
+patches=$2      # tests/patches
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/../tools/jack-dummy.sh"
+
+work=$(mktemp -d)
+program_pid=
+cleanup() {
+  [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null || true
+  stop_jack_dummy
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+cp -r "$app_dir" "$work/Velmoor"
+rm -rf "$work/Velmoor/Resources/data/pd"
+cp -r "$patches/spy/pd" "$work/Velmoor/Resources/data/pd"
+
+start_jack_dummy 2
+"$work/Velmoor/bin/velmoor" >"$work/out.txt" 2>"$work/err.txt" &
+program_pid=$!
+
+fail() {
+  echo "FAIL: $*" >&2
+  echo "--- program output" >&2; cat "$work/out.txt" >&2
+  echo "--- program errors" >&2; tail -n 40 "$work/err.txt" >&2
+  exit 1
+}
+
+# Both windows, found by the program's process number.
+for _ in $(seq 100); do
+  windows=$(xdotool search --onlyvisible --pid "$program_pid" 2>/dev/null || true)
+  [ "$(echo "$windows" | grep -c .)" -ge 2 ] && break
+  sleep 0.1
+done
+control= ; score=
+for w in $windows; do
+  geometry=$(xwininfo -id "$w" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} /Width:/{w=$2} /Height:/{h=$2} END{print w"x"h"+"x"+"y}')
+  case $geometry in
+    850x700+0+0) control=$w ;;
+    1280x720+350+0) score=$w ;;
+  esac
+done
+[ -n "$control" ] || fail "no 850x700 control window at (0, 0)"
+[ -n "$score" ] || fail "no 1280x720 score window at (350, 0)"
+
+grep -q "^spy: open" "$work/out.txt" || fail "the patch did not open"
+
+press() {
+  xdotool windowfocus --sync "$control" key "$1"
+  sleep "${2:-0.5}"
+}
+press space
+press space
+press 2
+press s
+xdotool windowfocus --sync "$control" key Escape
+status=0
+wait "$program_pid" || status=$?
+program_pid=
+[ "$status" -eq 0 ] || fail "escape ended the program with status $status"
+
+# Each path's messages, in order, within the whole output.
+expected=(
+  "spy: TO_PD start 1" "spy: TO_PD width 1280" "spy: TO_PD_RANGES lopitch 55" "spy: TO_PD_RANGES hipitch 91"
+  "spy: TO_PD stop 1" "spy: open" "spy: TO_PD_LEVS inputlev 1"
+  "spy: TO_PD playval 0" "spy: TO_PD start 1" "spy: TO_PD width 1280"
+  "spy: TO_PD stop 1" "spy: open"
+  "spy: TO_PD stop 1"
+)
+position=0
+mapfile -t output < "$work/out.txt"
+for line in "${expected[@]}"; do
+  found=
+  while [ "$position" -lt "${#output[@]}" ]; do
+    if [ "${output[$position]}" = "$line" ]; then found=1; position=$((position + 1)); break; fi
+    position=$((position + 1))
+  done
+  [ -n "$found" ] || fail "missing, in order: $line"
+done
+# The last line before the end is escape's stop.
+[ "$(grep '^spy: TO_PD ' "$work/out.txt" | tail -n 1)" = "spy: TO_PD stop 1" ] || fail "escape did not send stop last"
+echo "program end to end: ok"

@@ -1,0 +1,24 @@
+# Sourced by test scripts: starts a JACK server with the dummy driver under a
+# name of its own, exports JACK_DEFAULT_SERVER for the clients, and stops it
+# on exit. Usage: start_jack_dummy <inputs>
+start_jack_dummy() {
+  local inputs=${1:-2}
+  export JACK_DEFAULT_SERVER="velmoor-test-$$"
+  export JACK_NO_START_SERVER=1
+  jackd -n "$JACK_DEFAULT_SERVER" -r -d dummy -r 44100 -p 2048 -C "$inputs" -P 2 >"${JACK_LOG:-/dev/null}" 2>&1 &
+  jack_pid=$!
+  for _ in $(seq 100); do
+    jack_lsp >/dev/null 2>&1 && return 0
+    sleep 0.1
+  done
+  echo "the JACK dummy server did not start" >&2
+  return 1
+}
+
+stop_jack_dummy() {
+  if [ -n "${jack_pid:-}" ]; then
+    kill "$jack_pid" 2>/dev/null || true
+    wait "$jack_pid" 2>/dev/null || true
+    jack_pid=
+  fi
+}
