@@ -1,6 +1,10 @@
 // The control window's callbacks that do nothing in this program.
 #include "ofApp.h"
 
+// The sound stream is declared before the Pd wrapper and would outlive it:
+// stop the audio thread first.
+ofApp::~ofApp() { soundStream.close(); }
+
 void ofApp::exit() {}
 void ofApp::windowResized(int, int) {}
 void ofApp::keyReleased(int) {}

@@ -22,6 +22,9 @@ class fragCloud;
 
 class ofApp : public ofBaseApp, public pd::PdReceiver {
 public:
+    // Stops the audio thread before the members it reaches are destroyed.
+    ~ofApp() override;
+
     // ---- control window (main thread) ----
     void setup() override;
     void update() override;
