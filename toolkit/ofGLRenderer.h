@@ -4,7 +4,12 @@
 // changes, and at the end of a frame, so the drawing order is kept.
 #pragma once
 
+#include <cstddef>
 #include <memory>
+#include <vector>
+
+struct ofVec2f;
+struct ofVec3f;
 
 class ofGLRenderer {
 public:
@@ -33,6 +38,63 @@ public:
 
     struct State;
     State& state();
+
+    // ---- drawing state (what ofGraphics.h forwards to) ----
+    void setColor(int r, int g, int b, int a);  // clamped to 0..255
+    void setFill(bool fill);
+    void setLineWidth(float width);
+    void setRectMode(int mode);  // an ofRectMode
+    bool isFilled() const;
+    float getLineWidth() const;
+    int getRectMode() const;
+    void getColor(unsigned char rgba[4]) const;
+    void pushStyle();
+    void popStyle();
+    void enableAlphaBlending();
+    void getBackgroundColor(int rgba[4]) const;
+
+    // ---- shapes, in the current style ----
+    void drawRectangle(float x, float y, float w, float h);
+    void drawRectRounded(float x, float y, float w, float h, float r);
+    void drawTriangle(float x1, float y1, float x2, float y2, float x3, float y3);
+    void drawLine(float x1, float y1, float x2, float y2);
+    // Clears the current target (window or bound frame buffer) now.
+    void clear(int r, int g, int b, int a);
+
+    // ---- textures ----
+    // A texture reference as the batch sees it; whiteU/V is a fully opaque
+    // white texel inside the texture (font atlases have one) or < 0 for none.
+    struct TextureRef {
+        unsigned id = 0;
+        float whiteU = -1, whiteV = -1;
+    };
+    // Meshes drawn while a texture is bound sample it with their own texture
+    // coordinates; without one they use a white texel.
+    void bindTexture(const TextureRef& texture);
+    void unbindTexture();
+    // Filled triangles from indices (or consecutive vertices when there are
+    // none), in the current colour. texCoords may be null or shorter than the
+    // vertices: then the white texel is used.
+    void drawTriangles(const ofVec3f* vertices, size_t numVertices, const ofVec2f* texCoords,
+                       size_t numTexCoords, const unsigned* indices, size_t numIndices);
+    // A textured quad; (u0, v0) at the top-left corner, (u1, v1) at the bottom-right.
+    void drawTexturedQuad(const TextureRef& texture, float x, float y, float w, float h, float u0,
+                          float v0, float u1, float v1);
+
+    // ---- frame buffers ----
+    // Flushes, binds the buffer, sets viewport and y-down projection to its
+    // size and saves the style; endTarget flushes and restores all of it.
+    // A multisampled buffer names the single-sample buffer it resolves into,
+    // so that reading pixels can resolve first.
+    void beginTarget(unsigned framebuffer, int width, int height, unsigned resolveFramebuffer = 0);
+    void endTarget();
+
+    // Issues the batched vertices now.
+    void flush();
+    // Draw calls issued since the last startFrame.
+    int getDrawCallCount() const;
+    // Reads the current target, rows top-down, y from the top (see ofGraphics.h).
+    void readPixelsRGBA(int x, int y, int w, int h, std::vector<unsigned char>& out);
 
 private:
     std::unique_ptr<State> impl;
