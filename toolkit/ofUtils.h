@@ -12,6 +12,13 @@ float ofGetElapsedTimef();
 // Test seam: while manual, the clock only moves through ofSetElapsedTimeMillis.
 void ofSetTimeModeManual(bool manual);
 void ofSetElapsedTimeMillis(uint64_t millis);
+uint64_t ofGetElapsedTimeMicros();
+// Wall-clock milliseconds (not affected by the manual mode).
+uint64_t ofGetSystemTimeMillis();
+void ofSleepMillis(int millis);
+// Starts the clock and seeds rand(), once per process; window creation calls
+// it, so does a static initialiser.
+void ofInitToolkit();
 
 // ---- numbers ----
 // c + (v - a)(d - c)/(b - a), limited to [min(c,d), max(c,d)] unless clamp is false;
@@ -31,8 +38,20 @@ float ofDist(float x1, float y1, float x2, float y2);
 std::string ofToString(float value);
 std::string ofToString(double value);
 std::string ofToString(int value);
+std::string ofToString(long value);
+std::string ofToString(long long value);
+std::string ofToString(unsigned value);
+std::string ofToString(unsigned long value);
+std::string ofToString(unsigned long long value);
+std::string ofToString(const std::string& value);
+std::string ofToString(const char* value);
+// Fixed notation with this many digits after the point.
+std::string ofToString(float value, int precision);
+std::string ofToString(double value, int precision);
 // Splits at every occurrence of delimiter; empty pieces are kept.
-std::vector<std::string> ofSplitString(const std::string& source, const std::string& delimiter);
+// An empty delimiter gives the whole source as the one piece.
+std::vector<std::string> ofSplitString(const std::string& source, const std::string& delimiter,
+                                       bool ignoreEmpty = false, bool trim = false);
 
 // ---- paths ----
 // Relative names are resolved against this root ("../Resources/data/" in the program).

@@ -1,0 +1,20 @@
+// Everything the toolkit offers, in one include.
+#pragma once
+
+#include "ofLog.h"
+#include "ofVec.h"
+#include "ofUtils.h"
+#include "ofEvents.h"
+#include "ofBaseApp.h"
+#include "ofWindowSettings.h"
+#include "ofAppBaseWindow.h"
+#include "ofAppGLFWWindow.h"
+#include "ofAppRunner.h"
+#include "ofDisplays.h"
+#include "ofSoundStream.h"
+#include "ofGraphics.h"
+#include "ofMesh.h"
+#include "ofTexture.h"
+#include "ofTrueTypeFont.h"
+#include "ofImage.h"
+#include "ofFbo.h"
