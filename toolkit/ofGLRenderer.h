@@ -72,6 +72,8 @@ public:
     // coordinates; without one they use a white texel.
     void bindTexture(const TextureRef& texture);
     void unbindTexture();
+    // A texture is being deleted: nothing batched or bound may refer to it any more.
+    void forgetTexture(unsigned id);
     // Filled triangles from indices (or consecutive vertices when there are
     // none), in the current colour. texCoords may be null or shorter than the
     // vertices: then the white texel is used.

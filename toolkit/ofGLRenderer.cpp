@@ -1,0 +1,548 @@
+// The per-window fixed-function renderer: one preallocated interleaved vertex
+// batch drawn with client-side arrays, flushed only when the texture, the
+// primitive mode or the line width changes, when it is full, and at frame end.
+// Depends on GLEW (GL 2.1 plus framebuffer objects) and GLFW for the context.
+#include "ofGLRenderer.h"
+
+#include <GL/glew.h>
+#include <GLFW/glfw3.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+#include "ofLog.h"
+#include "ofVec.h"
+
+namespace {
+
+struct Vertex {
+    float x, y;
+    float u, v;
+    uint8_t r, g, b, a;
+};
+
+struct Style {
+    uint8_t color[4] = {255, 255, 255, 255};
+    bool fill = true;
+    float lineWidth = 1;
+    int rectMode = 0;  // OF_RECTMODE_CORNER
+};
+
+struct Target {
+    unsigned framebuffer = 0;
+    unsigned resolve = 0;
+    int width = 0, height = 0;
+    Style savedStyle;
+};
+
+// Room for a frame of several thousand glyph meshes; a fuller frame flushes.
+constexpr size_t kBatchCapacity = 1u << 18;
+constexpr int kStyleStackDepth = 64;
+constexpr int kTargetStackDepth = 16;
+constexpr int kCornerSegments = 8;
+
+ofGLRenderer* currentRenderer = nullptr;
+
+uint8_t clampChannel(int v) { return static_cast<uint8_t>(std::min(255, std::max(0, v))); }
+
+}  // namespace
+
+struct ofGLRenderer::State {
+    int windowWidth = 0, windowHeight = 0;
+    int background[4] = {0, 0, 0, 255};
+    Style style;
+    Style styleStack[kStyleStackDepth];
+    int styleDepth = 0;
+
+    std::vector<Vertex> batch;
+    size_t count = 0;
+    GLenum batchMode = GL_TRIANGLES;
+    TextureRef batchTexture;
+    float batchLineWidth = 1;
+
+    TextureRef bound;
+    bool hasBound = false;
+    GLuint whiteTexture = 0;
+
+    int drawCalls = 0;
+    bool alphaBlending = true;
+
+    Target targets[kTargetStackDepth];
+    int targetDepth = 0;
+
+    // Single-sample copy of a multisampled window for reading pixels.
+    GLuint readFramebuffer = 0, readRenderbuffer = 0;
+    int readWidth = 0, readHeight = 0;
+
+    TextureRef whiteSource() const {
+        if (batchTexture.whiteU >= 0) return batchTexture;
+        if (hasBound && bound.whiteU >= 0) return bound;
+        TextureRef white;
+        white.id = whiteTexture;
+        white.whiteU = 0.5f;
+        white.whiteV = 0.5f;
+        return white;
+    }
+};
+
+ofGLRenderer::ofGLRenderer() : impl(new State) {
+    State& s = *impl;
+    s.batch.resize(kBatchCapacity);
+    s.batchTexture = TextureRef{};
+
+    const unsigned char white[4] = {255, 255, 255, 255};
+    glGenTextures(1, &s.whiteTexture);
+    glBindTexture(GL_TEXTURE_2D, s.whiteTexture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    s.batchTexture.id = s.whiteTexture;
+
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_CULL_FACE);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+}
+
+ofGLRenderer::~ofGLRenderer() {
+    State& s = *impl;
+    if (s.whiteTexture) glDeleteTextures(1, &s.whiteTexture);
+    if (s.readFramebuffer) glDeleteFramebuffers(1, &s.readFramebuffer);
+    if (s.readRenderbuffer) glDeleteRenderbuffers(1, &s.readRenderbuffer);
+    if (currentRenderer == this) currentRenderer = nullptr;
+}
+
+void ofGLRenderer::setWindowSize(int width, int height) {
+    impl->windowWidth = width;
+    impl->windowHeight = height;
+}
+int ofGLRenderer::getWindowWidth() const { return impl->windowWidth; }
+int ofGLRenderer::getWindowHeight() const { return impl->windowHeight; }
+
+static void setViewportAndProjection(int width, int height) {
+    glViewport(0, 0, width, height);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, width, height, 0, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+}
+
+void ofGLRenderer::startFrame() {
+    State& s = *impl;
+    s.count = 0;
+    s.drawCalls = 0;
+    // A frame buffer left open in the last frame must not swallow this one.
+    s.targetDepth = 0;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    setViewportAndProjection(s.windowWidth, s.windowHeight);
+    glDisable(GL_DEPTH_TEST);
+    if (s.alphaBlending) {
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    }
+    glClearColor(s.background[0] / 255.f, s.background[1] / 255.f, s.background[2] / 255.f,
+                 s.background[3] / 255.f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+void ofGLRenderer::finishFrame() { flush(); }
+
+void ofGLRenderer::setBackgroundColor(int r, int g, int b, int a) {
+    int* bg = impl->background;
+    bg[0] = clampChannel(r);
+    bg[1] = clampChannel(g);
+    bg[2] = clampChannel(b);
+    bg[3] = clampChannel(a);
+}
+
+void ofGLRenderer::getBackgroundColor(int rgba[4]) const {
+    std::memcpy(rgba, impl->background, sizeof(impl->background));
+}
+
+void ofGLRenderer::setCurrent(ofGLRenderer* renderer) { currentRenderer = renderer; }
+ofGLRenderer* ofGLRenderer::current() { return currentRenderer; }
+ofGLRenderer::State& ofGLRenderer::state() { return *impl; }
+
+// ---- style ----
+
+void ofGLRenderer::setColor(int r, int g, int b, int a) {
+    uint8_t* c = impl->style.color;
+    c[0] = clampChannel(r);
+    c[1] = clampChannel(g);
+    c[2] = clampChannel(b);
+    c[3] = clampChannel(a);
+}
+void ofGLRenderer::setFill(bool fill) { impl->style.fill = fill; }
+void ofGLRenderer::setLineWidth(float width) { impl->style.lineWidth = width > 0 ? width : 1; }
+void ofGLRenderer::setRectMode(int mode) { impl->style.rectMode = mode; }
+bool ofGLRenderer::isFilled() const { return impl->style.fill; }
+float ofGLRenderer::getLineWidth() const { return impl->style.lineWidth; }
+int ofGLRenderer::getRectMode() const { return impl->style.rectMode; }
+void ofGLRenderer::getColor(unsigned char rgba[4]) const { std::memcpy(rgba, impl->style.color, 4); }
+
+void ofGLRenderer::pushStyle() {
+    State& s = *impl;
+    // Past the fixed depth a push is dropped; the matching pop then restores
+    // the deepest saved style, which is the least surprising outcome.
+    if (s.styleDepth < kStyleStackDepth) s.styleStack[s.styleDepth] = s.style;
+    ++s.styleDepth;
+}
+
+void ofGLRenderer::popStyle() {
+    State& s = *impl;
+    if (s.styleDepth == 0) return;
+    --s.styleDepth;
+    s.style = s.styleStack[std::min(s.styleDepth, kStyleStackDepth - 1)];
+}
+
+void ofGLRenderer::enableAlphaBlending() {
+    flush();
+    impl->alphaBlending = true;
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+}
+
+// ---- the batch ----
+
+void ofGLRenderer::flush() {
+    State& s = *impl;
+    if (s.count == 0) return;
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, s.batchTexture.id);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glEnableClientState(GL_COLOR_ARRAY);
+    glDisableClientState(GL_NORMAL_ARRAY);
+    const Vertex* data = s.batch.data();
+    glVertexPointer(2, GL_FLOAT, sizeof(Vertex), &data->x);
+    glTexCoordPointer(2, GL_FLOAT, sizeof(Vertex), &data->u);
+    glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(Vertex), &data->r);
+    if (s.batchMode == GL_LINES) glLineWidth(s.batchLineWidth);
+    glDrawArrays(s.batchMode, 0, static_cast<GLsizei>(s.count));
+    ++s.drawCalls;
+    s.count = 0;
+}
+
+// Room for n vertices of this mode and texture at the end of the batch.
+static Vertex* reserveVertices(ofGLRenderer& renderer, ofGLRenderer::State& s, GLenum mode,
+                               const ofGLRenderer::TextureRef& texture, size_t n) {
+    bool sameBatch = s.batchMode == mode && s.batchTexture.id == texture.id &&
+                     (mode != GL_LINES || s.batchLineWidth == s.style.lineWidth);
+    if (!sameBatch || s.count + n > s.batch.size()) renderer.flush();
+    s.batchMode = mode;
+    s.batchTexture = texture;
+    s.batchLineWidth = s.style.lineWidth;
+    Vertex* out = s.batch.data() + s.count;
+    s.count += n;
+    return out;
+}
+
+static inline void putVertex(Vertex* v, float x, float y, float u, float t, const uint8_t* c) {
+    v->x = x;
+    v->y = y;
+    v->u = u;
+    v->v = t;
+    v->r = c[0];
+    v->g = c[1];
+    v->b = c[2];
+    v->a = c[3];
+}
+
+// Untextured filled triangles from a point list (3 points each).
+static void emitWhiteTriangles(ofGLRenderer& renderer, ofGLRenderer::State& s, const float* xy,
+                               size_t numPoints) {
+    ofGLRenderer::TextureRef tex = s.whiteSource();
+    Vertex* v = reserveVertices(renderer, s, GL_TRIANGLES, tex, numPoints);
+    for (size_t i = 0; i < numPoints; ++i)
+        putVertex(v + i, xy[2 * i], xy[2 * i + 1], tex.whiteU, tex.whiteV, s.style.color);
+}
+
+// Line segments from a point list (2 points each), at the current line width.
+static void emitLines(ofGLRenderer& renderer, ofGLRenderer::State& s, const float* xy,
+                      size_t numPoints) {
+    ofGLRenderer::TextureRef tex = s.whiteSource();
+    Vertex* v = reserveVertices(renderer, s, GL_LINES, tex, numPoints);
+    for (size_t i = 0; i < numPoints; ++i)
+        putVertex(v + i, xy[2 * i], xy[2 * i + 1], tex.whiteU, tex.whiteV, s.style.color);
+}
+
+// A closed outline as line segments.
+static void emitOutline(ofGLRenderer& renderer, ofGLRenderer::State& s, const float* xy,
+                        size_t numPoints) {
+    ofGLRenderer::TextureRef tex = s.whiteSource();
+    Vertex* v = reserveVertices(renderer, s, GL_LINES, tex, 2 * numPoints);
+    for (size_t i = 0; i < numPoints; ++i) {
+        size_t j = (i + 1) % numPoints;
+        putVertex(v + 2 * i, xy[2 * i], xy[2 * i + 1], tex.whiteU, tex.whiteV, s.style.color);
+        putVertex(v + 2 * i + 1, xy[2 * j], xy[2 * j + 1], tex.whiteU, tex.whiteV, s.style.color);
+    }
+}
+
+// ---- shapes ----
+
+void ofGLRenderer::drawRectangle(float x, float y, float w, float h) {
+    State& s = *impl;
+    if (s.style.rectMode == 1) {  // OF_RECTMODE_CENTER
+        x -= w / 2;
+        y -= h / 2;
+    }
+    const float x2 = x + w, y2 = y + h;
+    if (s.style.fill) {
+        const float xy[12] = {x, y, x2, y, x2, y2, x, y, x2, y2, x, y2};
+        emitWhiteTriangles(*this, s, xy, 6);
+    } else {
+        const float xy[8] = {x, y, x2, y, x2, y2, x, y2};
+        emitOutline(*this, s, xy, 4);
+    }
+}
+
+void ofGLRenderer::drawRectRounded(float x, float y, float w, float h, float r) {
+    State& s = *impl;
+    if (s.style.rectMode == 1) {
+        x -= w / 2;
+        y -= h / 2;
+    }
+    if (w < 0) {
+        x += w;
+        w = -w;
+    }
+    if (h < 0) {
+        y += h;
+        h = -h;
+    }
+    r = std::min(std::fabs(r), std::min(w, h) / 2);
+    if (r <= 0) {
+        int mode = s.style.rectMode;
+        s.style.rectMode = 0;
+        drawRectangle(x, y, w, h);
+        s.style.rectMode = mode;
+        return;
+    }
+    // Outline: four quarter circles, clockwise on screen from the top-left corner.
+    constexpr int kPoints = 4 * (kCornerSegments + 1);
+    float xy[2 * kPoints];
+    const float cx[4] = {x + w - r, x + w - r, x + r, x + r};
+    const float cy[4] = {y + r, y + h - r, y + h - r, y + r};
+    const float startAngle[4] = {-static_cast<float>(M_PI) / 2, 0, static_cast<float>(M_PI) / 2,
+                                 static_cast<float>(M_PI)};
+    int n = 0;
+    for (int corner = 0; corner < 4; ++corner) {
+        for (int i = 0; i <= kCornerSegments; ++i) {
+            float a = startAngle[corner] + (static_cast<float>(M_PI) / 2) * i / kCornerSegments;
+            xy[2 * n] = cx[corner] + r * std::cos(a);
+            xy[2 * n + 1] = cy[corner] + r * std::sin(a);
+            ++n;
+        }
+    }
+    if (!s.style.fill) {
+        emitOutline(*this, s, xy, kPoints);
+        return;
+    }
+    // Convex: a fan around the centre.
+    const float mx = x + w / 2, my = y + h / 2;
+    TextureRef tex = s.whiteSource();
+    Vertex* v = reserveVertices(*this, s, GL_TRIANGLES, tex, 3 * kPoints);
+    for (int i = 0; i < kPoints; ++i) {
+        int j = (i + 1) % kPoints;
+        putVertex(v++, mx, my, tex.whiteU, tex.whiteV, s.style.color);
+        putVertex(v++, xy[2 * i], xy[2 * i + 1], tex.whiteU, tex.whiteV, s.style.color);
+        putVertex(v++, xy[2 * j], xy[2 * j + 1], tex.whiteU, tex.whiteV, s.style.color);
+    }
+}
+
+void ofGLRenderer::drawTriangle(float x1, float y1, float x2, float y2, float x3, float y3) {
+    State& s = *impl;
+    const float xy[6] = {x1, y1, x2, y2, x3, y3};
+    if (s.style.fill)
+        emitWhiteTriangles(*this, s, xy, 3);
+    else
+        emitOutline(*this, s, xy, 3);
+}
+
+void ofGLRenderer::drawLine(float x1, float y1, float x2, float y2) {
+    const float xy[4] = {x1, y1, x2, y2};
+    emitLines(*this, *impl, xy, 2);
+}
+
+void ofGLRenderer::clear(int r, int g, int b, int a) {
+    flush();
+    glClearColor(clampChannel(r) / 255.f, clampChannel(g) / 255.f, clampChannel(b) / 255.f,
+                 clampChannel(a) / 255.f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+// ---- textures and meshes ----
+
+void ofGLRenderer::bindTexture(const TextureRef& texture) {
+    impl->bound = texture;
+    impl->hasBound = true;
+}
+
+void ofGLRenderer::unbindTexture() { impl->hasBound = false; }
+
+void ofGLRenderer::forgetTexture(unsigned id) {
+    State& s = *impl;
+    if (s.batchTexture.id == id) {
+        flush();
+        s.batchTexture = TextureRef{};
+        s.batchTexture.id = s.whiteTexture;
+    }
+    if (s.hasBound && s.bound.id == id) s.hasBound = false;
+}
+
+void ofGLRenderer::drawTriangles(const ofVec3f* vertices, size_t numVertices,
+                                 const ofVec2f* texCoords, size_t numTexCoords,
+                                 const unsigned* indices, size_t numIndices) {
+    State& s = *impl;
+    const bool useCoords = s.hasBound && texCoords != nullptr && numTexCoords >= numVertices;
+    const TextureRef tex = useCoords ? s.bound : s.whiteSource();
+    const uint8_t* c = s.style.color;
+    const size_t numCorners = indices ? numIndices : numVertices;
+    const size_t numTriangles = numCorners / 3;
+    // Whole triangles per chunk, so a mesh larger than the batch still draws.
+    const size_t maxPerChunk = s.batch.size() / 3;
+    size_t t = 0;
+    while (t < numTriangles) {
+        size_t chunk = std::min(numTriangles - t, maxPerChunk);
+        Vertex* v = reserveVertices(*this, s, GL_TRIANGLES, tex, 3 * chunk);
+        size_t written = 0;
+        for (size_t k = 0; k < chunk; ++k, ++t) {
+            unsigned corner[3];
+            bool valid = true;
+            for (int i = 0; i < 3; ++i) {
+                size_t at = 3 * t + i;
+                corner[i] = indices ? indices[at] : static_cast<unsigned>(at);
+                if (corner[i] >= numVertices) valid = false;
+            }
+            if (!valid) continue;  // a face naming a vertex that is not there
+            for (int i = 0; i < 3; ++i) {
+                const ofVec3f& p = vertices[corner[i]];
+                float u = tex.whiteU, w = tex.whiteV;
+                if (useCoords) {
+                    u = texCoords[corner[i]].x;
+                    w = texCoords[corner[i]].y;
+                }
+                putVertex(v + written++, p.x, p.y, u, w, c);
+            }
+        }
+        s.count -= 3 * chunk - written;
+    }
+}
+
+void ofGLRenderer::drawTexturedQuad(const TextureRef& texture, float x, float y, float w, float h,
+                                    float u0, float v0, float u1, float v1) {
+    State& s = *impl;
+    const uint8_t* c = s.style.color;
+    Vertex* v = reserveVertices(*this, s, GL_TRIANGLES, texture, 6);
+    const float x2 = x + w, y2 = y + h;
+    putVertex(v + 0, x, y, u0, v0, c);
+    putVertex(v + 1, x2, y, u1, v0, c);
+    putVertex(v + 2, x2, y2, u1, v1, c);
+    putVertex(v + 3, x, y, u0, v0, c);
+    putVertex(v + 4, x2, y2, u1, v1, c);
+    putVertex(v + 5, x, y2, u0, v1, c);
+}
+
+// ---- frame buffers ----
+
+void ofGLRenderer::beginTarget(unsigned framebuffer, int width, int height,
+                               unsigned resolveFramebuffer) {
+    State& s = *impl;
+    flush();
+    if (s.targetDepth >= kTargetStackDepth) {
+        ofLogError("ofGLRenderer") << "frame buffers nested deeper than " << kTargetStackDepth;
+        return;
+    }
+    Target& t = s.targets[s.targetDepth++];
+    t.framebuffer = framebuffer;
+    t.resolve = resolveFramebuffer;
+    t.width = width;
+    t.height = height;
+    t.savedStyle = s.style;
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    setViewportAndProjection(width, height);
+}
+
+void ofGLRenderer::endTarget() {
+    State& s = *impl;
+    flush();
+    if (s.targetDepth == 0) return;
+    s.style = s.targets[--s.targetDepth].savedStyle;
+    if (s.targetDepth > 0) {
+        const Target& outer = s.targets[s.targetDepth - 1];
+        glBindFramebuffer(GL_FRAMEBUFFER, outer.framebuffer);
+        setViewportAndProjection(outer.width, outer.height);
+    } else {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        setViewportAndProjection(s.windowWidth, s.windowHeight);
+    }
+}
+
+int ofGLRenderer::getDrawCallCount() const { return impl->drawCalls; }
+
+void ofGLRenderer::readPixelsRGBA(int x, int y, int w, int h, std::vector<unsigned char>& out) {
+    State& s = *impl;
+    flush();
+    out.assign(static_cast<size_t>(std::max(0, w)) * std::max(0, h) * 4, 0);
+    if (w <= 0 || h <= 0) return;
+
+    GLuint readFrom = 0;
+    int targetWidth = s.windowWidth, targetHeight = s.windowHeight;
+    if (s.targetDepth > 0) {
+        const Target& t = s.targets[s.targetDepth - 1];
+        targetWidth = t.width;
+        targetHeight = t.height;
+        readFrom = t.framebuffer;
+        if (t.resolve) {
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, t.framebuffer);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, t.resolve);
+            glBlitFramebuffer(0, 0, t.width, t.height, 0, 0, t.width, t.height,
+                              GL_COLOR_BUFFER_BIT, GL_NEAREST);
+            readFrom = t.resolve;
+        }
+    } else {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        GLint sampleBuffers = 0;
+        glGetIntegerv(GL_SAMPLE_BUFFERS, &sampleBuffers);
+        if (sampleBuffers > 0) {
+            // A multisampled back buffer reads unresolved: resolve into our own buffer.
+            if (!s.readFramebuffer || s.readWidth != s.windowWidth ||
+                s.readHeight != s.windowHeight) {
+                if (!s.readFramebuffer) glGenFramebuffers(1, &s.readFramebuffer);
+                if (!s.readRenderbuffer) glGenRenderbuffers(1, &s.readRenderbuffer);
+                glBindRenderbuffer(GL_RENDERBUFFER, s.readRenderbuffer);
+                glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, s.windowWidth, s.windowHeight);
+                glBindFramebuffer(GL_FRAMEBUFFER, s.readFramebuffer);
+                glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                                          s.readRenderbuffer);
+                s.readWidth = s.windowWidth;
+                s.readHeight = s.windowHeight;
+            }
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+            glReadBuffer(GL_BACK);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, s.readFramebuffer);
+            glBlitFramebuffer(0, 0, s.windowWidth, s.windowHeight, 0, 0, s.windowWidth,
+                              s.windowHeight, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+            readFrom = s.readFramebuffer;
+        }
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, readFrom);
+    if (readFrom == 0) glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    std::vector<unsigned char> bottomUp(out.size());
+    glReadPixels(x, targetHeight - y - h, w, h, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
+    const size_t rowBytes = static_cast<size_t>(w) * 4;
+    for (int row = 0; row < h; ++row)
+        std::memcpy(&out[row * rowBytes], &bottomUp[(h - 1 - row) * rowBytes], rowBytes);
+    (void)targetWidth;
+
+    // Back to where drawing was going.
+    glBindFramebuffer(GL_FRAMEBUFFER, s.targetDepth > 0 ? s.targets[s.targetDepth - 1].framebuffer : 0);
+}
