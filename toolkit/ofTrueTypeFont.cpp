@@ -1,0 +1,326 @@
+// Fonts: FreeType renders every glyph of the character set once, at load,
+// into one alpha atlas with an opaque white block that shapes can share.
+// Strings become meshes of one quad per visible glyph.
+#include "ofTrueTypeFont.h"
+
+#include <GL/glew.h>
+#include <GLFW/glfw3.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "ofLog.h"
+#include "ofUtils.h"
+
+namespace {
+
+struct Glyph {
+    bool present = false;
+    float advance = 0;
+    // Bitmap box relative to the pen on the baseline, y downwards.
+    float left = 0, top = 0, width = 0, height = 0;
+    float u0 = 0, v0 = 0, u1 = 0, v1 = 0;
+};
+
+constexpr int kPadding = 2;     // texels between glyphs, so scaled glyphs do not bleed
+constexpr int kWhiteBlock = 4;  // the opaque block shapes sample
+constexpr int kTabSpaces = 4;
+
+FT_Library freetype() {
+    static FT_Library library = nullptr;
+    static bool tried = false;
+    if (!tried) {
+        tried = true;
+        if (FT_Init_FreeType(&library) != 0) {
+            library = nullptr;
+            ofLogError("ofTrueTypeFont") << "could not start FreeType";
+        }
+    }
+    return library;
+}
+
+// Next code point of UTF-8 text; a byte that does not start a valid sequence
+// stands for itself (Latin-1), so plain 8-bit text also works.
+unsigned nextCodePoint(const std::string& s, size_t& i) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    const int extra = c < 0x80 ? 0
+                      : (c & 0xE0) == 0xC0 ? 1
+                      : (c & 0xF0) == 0xE0 ? 2
+                      : (c & 0xF8) == 0xF0 ? 3
+                                           : -1;
+    if (extra <= 0 || i + extra >= s.size()) {
+        ++i;
+        return c;
+    }
+    unsigned cp = c & (0x3F >> extra);
+    for (int k = 1; k <= extra; ++k) {
+        const unsigned char d = static_cast<unsigned char>(s[i + k]);
+        if ((d & 0xC0) != 0x80) {
+            ++i;
+            return c;
+        }
+        cp = (cp << 6) | (d & 0x3F);
+    }
+    i += extra + 1;
+    return cp;
+}
+
+}  // namespace
+
+struct ofTrueTypeFont::Atlas {
+    Glyph glyphs[256];
+    ofTexture texture;
+    float lineHeight = 0;
+    float spaceAdvance = 0;
+};
+
+// Walks the text as laid out from (x, y), calling glyphAt(glyph, penX, baselineY)
+// for each glyph with a bitmap and lineEnd(penX) at the end of every line.
+template <typename GlyphFn, typename LineFn>
+static void layout(const ofTrueTypeFont::Atlas& atlas, const std::string& s, float x, float y,
+                   float lineStep, float spacing, GlyphFn glyphAt, LineFn lineEnd) {
+    float penX = x, baseline = y;
+    size_t i = 0;
+    while (i < s.size()) {
+        const unsigned cp = nextCodePoint(s, i);
+        if (cp == '\n') {
+            lineEnd(penX);
+            penX = x;
+            baseline += lineStep;
+            continue;
+        }
+        if (cp == '\t') {
+            penX += kTabSpaces * atlas.spaceAdvance * spacing;
+            continue;
+        }
+        if (cp > 255 || !atlas.glyphs[cp].present) continue;
+        const Glyph& g = atlas.glyphs[cp];
+        if (g.width > 0 && g.height > 0) glyphAt(g, penX, baseline);
+        penX += g.advance * spacing;
+    }
+    lineEnd(penX);
+}
+
+ofTrueTypeFont::ofTrueTypeFont() = default;
+ofTrueTypeFont::~ofTrueTypeFont() = default;
+ofTrueTypeFont::ofTrueTypeFont(const ofTrueTypeFont&) = default;
+ofTrueTypeFont& ofTrueTypeFont::operator=(const ofTrueTypeFont&) = default;
+
+bool ofTrueTypeFont::load(const std::string& filename, int size, bool antialiased,
+                          bool fullCharacterSet, bool /*makeContours*/, float /*simplifyAmt*/,
+                          int dpi) {
+    atlas.reset();
+    stringMesh.clear();
+    fontSize = 0;
+    lineHeight = 0;
+    letterSpacing = 1;
+
+    const std::string file = ofToDataPath(filename);
+    if (size <= 0) {
+        ofLogError("ofTrueTypeFont") << "could not load font \"" << file << "\": size " << size;
+        return false;
+    }
+    if (!glfwGetCurrentContext()) {
+        ofLogError("ofTrueTypeFont") << "could not load font \"" << file
+                                     << "\": no GL context is current";
+        return false;
+    }
+    FT_Library library = freetype();
+    FT_Face face = nullptr;
+    if (!library || FT_New_Face(library, file.c_str(), 0, &face) != 0) {
+        ofLogError("ofTrueTypeFont") << "could not load font \"" << file << "\"";
+        return false;
+    }
+    if (dpi <= 0) dpi = 96;
+    if (FT_Set_Char_Size(face, size << 6, size << 6, dpi, dpi) != 0) {
+        ofLogError("ofTrueTypeFont") << "could not set size " << size << " for font \"" << file
+                                     << "\"";
+        FT_Done_Face(face);
+        return false;
+    }
+
+    auto built = std::make_shared<Atlas>();
+    const float pixelsPerEm = static_cast<float>(size) * dpi / 72.f;
+    built->lineHeight = face->units_per_EM > 0
+                            ? static_cast<float>(face->height) * pixelsPerEm / face->units_per_EM
+                            : face->size->metrics.height / 64.f;
+
+    // Render every glyph into its own bitmap first, then pack them.
+    struct Rendered {
+        unsigned code;
+        int width, height;
+        std::vector<unsigned char> alpha;
+        int x = 0, y = 0;
+    };
+    std::vector<Rendered> rendered;
+    const unsigned last = fullCharacterSet ? 255 : 126;
+    const FT_Int32 loadFlags =
+        FT_LOAD_RENDER | (antialiased ? FT_LOAD_TARGET_NORMAL : (FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME));
+    long area = 0;
+    int tallest = 0, widest = 0;
+    for (unsigned code = 32; code <= last; ++code) {
+        if (code >= 127 && code < 160) continue;  // control characters
+        if (FT_Get_Char_Index(face, code) == 0 && code != 32) continue;
+        if (FT_Load_Char(face, code, loadFlags) != 0) continue;
+        const FT_GlyphSlot slot = face->glyph;
+        const FT_Bitmap& bitmap = slot->bitmap;
+        Glyph& g = built->glyphs[code];
+        g.present = true;
+        g.advance = slot->advance.x / 64.f;
+        g.left = static_cast<float>(slot->bitmap_left);
+        g.top = -static_cast<float>(slot->bitmap_top);
+        g.width = static_cast<float>(bitmap.width);
+        g.height = static_cast<float>(bitmap.rows);
+        if (bitmap.width == 0 || bitmap.rows == 0) continue;
+        Rendered r{code, static_cast<int>(bitmap.width), static_cast<int>(bitmap.rows), {}};
+        r.alpha.resize(static_cast<size_t>(r.width) * r.height);
+        for (int row = 0; row < r.height; ++row) {
+            const unsigned char* src = bitmap.buffer + row * bitmap.pitch;
+            unsigned char* dst = &r.alpha[static_cast<size_t>(row) * r.width];
+            if (bitmap.pixel_mode == FT_PIXEL_MODE_MONO) {
+                for (int x = 0; x < r.width; ++x)
+                    dst[x] = (src[x >> 3] & (0x80 >> (x & 7))) ? 255 : 0;
+            } else {
+                std::copy(src, src + r.width, dst);
+            }
+        }
+        area += static_cast<long>(r.width + kPadding) * (r.height + kPadding);
+        tallest = std::max(tallest, r.height);
+        widest = std::max(widest, r.width);
+        rendered.push_back(std::move(r));
+    }
+    built->spaceAdvance = built->glyphs[32].present ? built->glyphs[32].advance : pixelsPerEm / 4;
+    FT_Done_Face(face);
+
+    // Shelf packing, tallest first, into a power-of-two width.
+    std::sort(rendered.begin(), rendered.end(),
+              [](const Rendered& a, const Rendered& b) { return a.height > b.height; });
+    GLint maxSize = 4096;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+    int atlasWidth = 128;
+    while (atlasWidth < maxSize &&
+           (static_cast<long>(atlasWidth) * atlasWidth < area * 13 / 10 || atlasWidth < widest + 2 * kPadding + kWhiteBlock))
+        atlasWidth *= 2;
+    int penX = kWhiteBlock + kPadding, penY = kPadding, shelf = kWhiteBlock;
+    for (Rendered& r : rendered) {
+        if (penX + r.width + kPadding > atlasWidth) {
+            penX = kPadding;
+            penY += shelf + kPadding;
+            shelf = 0;
+        }
+        r.x = penX;
+        r.y = penY;
+        penX += r.width + kPadding;
+        shelf = std::max(shelf, r.height);
+    }
+    const int atlasHeight = penY + shelf + kPadding;
+    if (atlasHeight > maxSize) {
+        ofLogError("ofTrueTypeFont") << "font \"" << file << "\" at size " << size
+                                     << " needs a glyph atlas larger than " << maxSize;
+        return false;
+    }
+    std::vector<unsigned char> texels(static_cast<size_t>(atlasWidth) * atlasHeight, 0);
+    for (int row = 0; row < kWhiteBlock; ++row)
+        std::fill_n(&texels[static_cast<size_t>(row) * atlasWidth], kWhiteBlock, 255);
+    for (const Rendered& r : rendered) {
+        for (int row = 0; row < r.height; ++row)
+            std::copy_n(&r.alpha[static_cast<size_t>(row) * r.width], r.width,
+                        &texels[static_cast<size_t>(r.y + row) * atlasWidth + r.x]);
+        Glyph& g = built->glyphs[r.code];
+        g.u0 = static_cast<float>(r.x) / atlasWidth;
+        g.v0 = static_cast<float>(r.y) / atlasHeight;
+        g.u1 = static_cast<float>(r.x + r.width) / atlasWidth;
+        g.v1 = static_cast<float>(r.y + r.height) / atlasHeight;
+    }
+    if (!built->texture.allocate(atlasWidth, atlasHeight, GL_ALPHA, GL_ALPHA, texels.data(), false)) {
+        ofLogError("ofTrueTypeFont") << "could not make the glyph atlas of font \"" << file << "\"";
+        return false;
+    }
+    built->texture.setWhiteTexel((kWhiteBlock / 2.f) / atlasWidth, (kWhiteBlock / 2.f) / atlasHeight);
+
+    atlas = std::move(built);
+    fontSize = size;
+    lineHeight = atlas->lineHeight;
+    // Room for typical strings, so later meshes reuse their storage.
+    stringMesh.getVertices().reserve(4 * 128);
+    stringMesh.getTexCoords().reserve(4 * 128);
+    stringMesh.getIndices().reserve(6 * 128);
+    return true;
+}
+
+bool ofTrueTypeFont::isLoaded() const { return atlas != nullptr; }
+
+float ofTrueTypeFont::stringWidth(const std::string& s) const {
+    if (!atlas) return 0;
+    float widest = 0, lineRight = 0;
+    layout(
+        *atlas, s, 0, 0, lineHeight, letterSpacing,
+        [&](const Glyph& g, float penX, float) { lineRight = std::max(lineRight, penX + g.left + g.width); },
+        [&](float penX) {
+            widest = std::max(widest, std::max(lineRight, penX));
+            lineRight = 0;
+        });
+    return widest;
+}
+
+float ofTrueTypeFont::stringHeight(const std::string& s) const {
+    if (!atlas) return 0;
+    float top = 0, bottom = 0;
+    bool any = false;
+    layout(
+        *atlas, s, 0, 0, lineHeight, letterSpacing,
+        [&](const Glyph& g, float, float baseline) {
+            const float t = baseline + g.top, b = t + g.height;
+            top = any ? std::min(top, t) : t;
+            bottom = any ? std::max(bottom, b) : b;
+            any = true;
+        },
+        [](float) {});
+    return any ? bottom - top : 0;
+}
+
+const ofMesh& ofTrueTypeFont::getStringMesh(const std::string& s, float x, float y, bool vFlip) const {
+    stringMesh.clear();
+    if (!atlas) return stringMesh;
+    auto& vertices = stringMesh.getVertices();
+    auto& texCoords = stringMesh.getTexCoords();
+    auto& indices = stringMesh.getIndices();
+    // With y upwards the glyphs are mirrored about the baseline and lines go up.
+    const float ySign = vFlip ? 1.f : -1.f;
+    layout(
+        *atlas, s, x, 0, lineHeight, letterSpacing,
+        [&](const Glyph& g, float penX, float lineOffset) {
+            const unsigned base = static_cast<unsigned>(vertices.size());
+            const float x0 = penX + g.left, x1 = x0 + g.width;
+            const float y0 = y + ySign * (lineOffset + g.top);
+            const float y1 = y + ySign * (lineOffset + g.top + g.height);
+            vertices.emplace_back(x0, y0, 0.f);
+            vertices.emplace_back(x1, y0, 0.f);
+            vertices.emplace_back(x1, y1, 0.f);
+            vertices.emplace_back(x0, y1, 0.f);
+            texCoords.emplace_back(g.u0, g.v0);
+            texCoords.emplace_back(g.u1, g.v0);
+            texCoords.emplace_back(g.u1, g.v1);
+            texCoords.emplace_back(g.u0, g.v1);
+            const unsigned quad[6] = {0, 1, 2, 0, 2, 3};
+            for (unsigned k : quad) indices.push_back(base + k);
+        },
+        [](float) {});
+    return stringMesh;
+}
+
+void ofTrueTypeFont::drawString(const std::string& s, float x, float y) const {
+    if (!atlas || !ofGLRenderer::current()) return;
+    const ofMesh& mesh = getStringMesh(s, x, y, true);
+    atlas->texture.bind();
+    mesh.draw();
+    atlas->texture.unbind();
+}
+
+const ofTexture& ofTrueTypeFont::getFontTexture() const {
+    static const ofTexture none;
+    return atlas ? atlas->texture : none;
+}
