@@ -142,4 +142,68 @@ public:
     float scoreThreshold, scoreAmplitudeMax;
     float headingAlpha, headingRamp;
     float startSound0Time, startSound1Time;
+
+    // ---- score: objects built once by setupScore, fields changed by the sections ----
+    std::vector<float> leadSlotColour;  // r, g, b of word slot 7
+    ofTrueTypeFont fontBoldItalic50, fontBoldItalic35, fontRegular100, fontRegular37, fontBold30,
+        fontBoldItalic25, fontRegular33, fontBold27, fontRegular27, fontRegular45, fontRegular35;
+    std::vector<ofTrueTypeFont> fontChoices;
+    std::vector<float> cueTimes;  // 7 cue times of the current section, ms
+    std::vector<std::shared_ptr<singleBez>> curves;
+    std::vector<std::shared_ptr<Fragtext>> fragGrids;
+    std::vector<std::shared_ptr<wordsFade>> wordSlots;  // slot 7 is the lead slot
+    std::vector<fragCloud*> clouds;  // clouds[0] lives until the process ends
+    std::vector<float> slotState;     // 0 idle, 1 fired, 2 fading
+    std::vector<float> slotEndTimes;  // ms of section time; 0 = none
+    float blackFadeAlpha, trailAlpha;
+    int stage;
+
+    // ---- score: phrase tables (index 0..4 = groups A..E) and heading lines ----
+    std::vector<std::vector<std::string>> longPhrases, mediumPhrases, shortPhrases;
+    std::vector<std::vector<std::string>> shuffledShortCopies;  // 8 lists, filled by section starts
+    std::vector<std::string> headingText;                       // 3 lines
+    int earlySlotCounter;
+    float leadSlotCounter, lateSlotCounter, slotCounter, slotPositionCounter;
+
+    // A copy of list shuffled twice with rand(); draws 2n numbers.
+    std::vector<std::string> shuffledCopy(std::vector<std::string> list);
+
+    // ---- score: sections (main thread, from updateScore/drawScore) ----
+    void updateSection0();
+    void drawSection0();
+    void updateSection1();
+    void drawSection1();
+    void updateSection2();
+    void drawSection2();
+    // What every section's one-time initialisation shares: the flag and the
+    // four phrase counters first; later the slot end times, then the stamps
+    // and T back to 0.
+    void beginSectionInit(int section);
+    void setSlotEndTimesAndZeroClock();
+    // Takes the section's stamp when it is still 0 and sets T from the piece clock.
+    void latchSectionClock(int section);
+    // The user's Desktop folder for the patch; empty when there is none.
+    static std::string desktopFolder();
+
+    // ---- score: word slots and headings ----
+    // Phrase counters: "advance first" steps then reads, "take first" reads
+    // then steps; both wrap to 0 before reading past the table's end.
+    const std::string& phraseAdvanceFirst(int& counter, const std::vector<std::string>& table);
+    const std::string& phraseAdvanceFirst(float& counter, const std::vector<std::string>& table);
+    const std::string& phraseTakeFirst(float& counter, const std::vector<std::string>& table);
+    // Slot k at its slotPositions place, wrapped to the right edge when far
+    // right, at size random(5) + baseSize.
+    void placeSlotByPosition(int k, float baseSize);
+    // The lead slot's place and size in sections 0 and 2.
+    void placeLeadSlot();
+    // Slot k fires: hands it the phrase (text only) and marks it fired.
+    void fireSlot(int k, const std::string& phrase);
+    // One frame of the end-margin cycle (section 0) for a slot already fired.
+    void slotEndMarginStep(int k);
+    // One frame of the fading cycle (sections 1 and 2); draw = false updates
+    // and fades the slot without drawing it.
+    void slotFadingStep(int k, bool draw = true);
+    // One frame of the heading fade: ramps up by step once fadeInBegun,
+    // otherwise falls by fallStep while fadeOutDue.
+    void headingFadeStep(bool fadeInBegun, float step, bool fadeOutDue, float fallStep);
 };
