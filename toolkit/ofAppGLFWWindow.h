@@ -11,6 +11,9 @@
 struct GLFWwindow;
 struct GLFWcursor;
 
+// Starts GLFW once; false, with a log line, when there is no window system.
+bool ofInitWindowSystem();
+
 class ofAppGLFWWindow : public ofAppBaseWindow {
 public:
     ofAppGLFWWindow();

@@ -1,0 +1,98 @@
+// The sound stream over RtAudio.
+#include "ofSoundStream.h"
+
+#include <RtAudio.h>
+
+#include <cstring>
+
+#include "ofBaseApp.h"
+
+ofSoundStream::ofSoundStream() = default;
+
+ofSoundStream::~ofSoundStream() { close(); }
+
+bool ofSoundStream::setup(ofBaseApp* application, int outChannels, int inChannels, int rate, int frames,
+                          int nBuffers) {
+    close();
+    app = application;
+    inputChannels = inChannels > 0 ? inChannels : 0;
+    outputChannels = outChannels > 0 ? outChannels : 0;
+    sampleRate = rate;
+    bufferSize = frames;
+    tickCount.store(0, std::memory_order_relaxed);
+    try {
+        audio = std::make_unique<RtAudio>();
+        RtAudio::StreamParameters output, input;
+        output.deviceId = audio->getDefaultOutputDevice();
+        output.nChannels = static_cast<unsigned>(outputChannels);
+        input.deviceId = audio->getDefaultInputDevice();
+        input.nChannels = static_cast<unsigned>(inputChannels);
+        RtAudio::StreamOptions options;
+        options.numberOfBuffers = nBuffers > 0 ? static_cast<unsigned>(nBuffers) : 0;
+        unsigned bufferFrames = frames > 0 ? static_cast<unsigned>(frames) : 0;
+        audio->openStream(outputChannels > 0 ? &output : nullptr, inputChannels > 0 ? &input : nullptr,
+                          RTAUDIO_FLOAT32, static_cast<unsigned>(rate), &bufferFrames, &ofSoundStream::callback,
+                          this, &options);
+        // The device may have chosen its own period.
+        bufferSize = static_cast<int>(bufferFrames);
+        audio->startStream();
+    } catch (RtAudioError& error) {
+        error.printMessage();
+        close();
+        return false;
+    }
+    return true;
+}
+
+bool ofSoundStream::start() {
+    if (!audio || !audio->isStreamOpen()) return false;
+    if (audio->isStreamRunning()) return true;
+    try {
+        audio->startStream();
+    } catch (RtAudioError& error) {
+        error.printMessage();
+        return false;
+    }
+    return true;
+}
+
+void ofSoundStream::stop() {
+    if (!audio || !audio->isStreamOpen() || !audio->isStreamRunning()) return;
+    try {
+        audio->stopStream();
+    } catch (RtAudioError& error) {
+        error.printMessage();
+    }
+}
+
+void ofSoundStream::close() {
+    if (!audio) return;
+    stop();
+    if (audio->isStreamOpen()) {
+        try {
+            audio->closeStream();
+        } catch (RtAudioError& error) {
+            error.printMessage();
+        }
+    }
+    audio.reset();
+}
+
+bool ofSoundStream::isOpen() const { return audio && audio->isStreamOpen(); }
+
+bool ofSoundStream::isRunning() const { return audio && audio->isStreamOpen() && audio->isStreamRunning(); }
+
+// Audio thread: no allocation, no lock, no log.
+int ofSoundStream::callback(void* output, void* input, unsigned int frames, double, unsigned int, void* user) {
+    auto* self = static_cast<ofSoundStream*>(user);
+    ofBaseApp* app = self->app;
+    const int n = static_cast<int>(frames);
+    if (input && self->inputChannels > 0 && app) app->audioIn(static_cast<float*>(input), n, self->inputChannels);
+    if (output && self->outputChannels > 0) {
+        float* out = static_cast<float*>(output);
+        std::memset(out, 0, sizeof(float) * frames * static_cast<unsigned>(self->outputChannels));
+        if (app) app->audioOut(out, n, self->outputChannels);
+    }
+    self->tickCount.fetch_add(1, std::memory_order_relaxed);
+    return 0;
+}
