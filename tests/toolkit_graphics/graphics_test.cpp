@@ -1,0 +1,536 @@
+// The drawing layer on a real GL context: shapes, colours, style, fonts,
+// images and frame buffers, checked by reading back the pixels of a frame.
+#include <FreeImage.h>
+#include <GL/glew.h>
+#include <GLFW/glfw3.h>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "ofFbo.h"
+#include "ofGLRenderer.h"
+#include "ofGraphics.h"
+#include "ofImage.h"
+#include "ofLog.h"
+#include "ofMesh.h"
+#include "ofTrueTypeFont.h"
+
+// Counts heap allocations, so that a steady frame can be shown to make none.
+static std::atomic<long> allocations{0};
+void* operator new(std::size_t size) {
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+const char* const kAccanthis = "/usr/share/fonts/truetype/adf/AccanthisADFStd-Regular.otf";
+std::string sourceSansPath() {
+    const char* home = std::getenv("HOME");
+    return std::string(home ? home : "") + "/.cache/velmoor/fonts/SourceSansPro-Regular.ttf";
+}
+
+constexpr int kWidth = 400, kHeight = 300;
+
+struct Rgba {
+    int r, g, b, a;
+};
+
+std::vector<std::string> loggedErrors;
+void captureLog(ofLogLevel level, const std::string& module, const std::string& message) {
+    if (level >= OF_LOG_ERROR) loggedErrors.push_back(module + ": " + message);
+}
+
+// One window per test process, as the program has one per screen: GL 2.1,
+// 4 samples, so reading back also goes through the multisample resolve.
+class Graphics : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        ASSERT_TRUE(glfwInit()) << "GL tests need an X display (DISPLAY)";
+        glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 2);
+        glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 1);
+        glfwWindowHint(GLFW_SAMPLES, 4);
+        window = glfwCreateWindow(kWidth, kHeight, "graphics test", nullptr, nullptr);
+        ASSERT_NE(window, nullptr);
+        glfwMakeContextCurrent(window);
+        ASSERT_EQ(glewInit(), GLEW_OK);
+    }
+    static void TearDownTestSuite() {
+        if (window) glfwDestroyWindow(window);
+        window = nullptr;
+        glfwTerminate();
+    }
+
+    void SetUp() override {
+        ASSERT_NE(window, nullptr);
+        renderer = std::make_unique<ofGLRenderer>();
+        ofGLRenderer::setCurrent(renderer.get());
+        renderer->setWindowSize(kWidth, kHeight);
+        ofSetBackgroundColor(0, 0, 0);
+        loggedErrors.clear();
+        ofSetLogSink(captureLog);
+    }
+    void TearDown() override {
+        ofSetLogSink(nullptr);
+        ofGLRenderer::setCurrent(nullptr);
+        renderer.reset();
+    }
+
+    // One frame: clear to the background, draw, then read the whole window.
+    void frame(const std::function<void()>& draw) {
+        renderer->startFrame();
+        draw();
+        ofReadPixelsRGBA(0, 0, kWidth, kHeight, pixels);
+        renderer->finishFrame();
+    }
+    Rgba at(int x, int y) const {
+        const unsigned char* p = &pixels[(static_cast<size_t>(y) * kWidth + x) * 4];
+        return {p[0], p[1], p[2], p[3]};
+    }
+    bool lit(int x, int y) const {
+        Rgba c = at(x, y);
+        return c.r + c.g + c.b > 60;
+    }
+    static ::testing::AssertionResult near(Rgba got, Rgba want, int tolerance = 2) {
+        if (std::abs(got.r - want.r) <= tolerance && std::abs(got.g - want.g) <= tolerance &&
+            std::abs(got.b - want.b) <= tolerance)
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "got (" << got.r << "," << got.g << "," << got.b
+                                             << ") want (" << want.r << "," << want.g << ","
+                                             << want.b << ")";
+    }
+    // Columns holding any lit pixel between rows y0 and y1.
+    void litColumns(int y0, int y1, int& first, int& last) const {
+        first = -1;
+        last = -1;
+        for (int x = 0; x < kWidth; ++x)
+            for (int y = y0; y < y1; ++y)
+                if (lit(x, y)) {
+                    if (first < 0) first = x;
+                    last = x;
+                    break;
+                }
+    }
+
+    static GLFWwindow* window;
+    std::unique_ptr<ofGLRenderer> renderer;
+    std::vector<unsigned char> pixels;
+};
+GLFWwindow* Graphics::window = nullptr;
+
+const Rgba kBlack{0, 0, 0, 255};
+
+TEST_F(Graphics, ShapesLandWhereDrawnInTheirColour) {
+    struct Case {
+        const char* name;
+        std::function<void()> draw;
+        std::vector<std::pair<int, int>> inside, outside;
+    };
+    const std::vector<Case> cases = {
+        {"filled rectangle", [] { ofDrawRectangle(50, 40, 100, 60); },
+         {{51, 41}, {100, 70}, {148, 98}}, {{48, 70}, {152, 70}, {100, 38}, {100, 102}}},
+        {"centred rectangle",
+         [] {
+             ofSetRectMode(OF_RECTMODE_CENTER);
+             ofDrawRectangle(100, 100, 40, 20);
+         },
+         {{81, 91}, {118, 108}}, {{78, 100}, {122, 100}, {100, 88}, {100, 112}}},
+        // Radius 3: the corner pixel stays clear, the edge next to it is filled.
+        {"rounded rectangle", [] { ofDrawRectRounded(50, 40, 100, 60, 3); },
+         {{55, 40}, {50, 45}, {100, 70}, {144, 99}}, {{50, 40}, {149, 40}, {50, 99}, {149, 99}}},
+        {"triangle", [] { ofDrawTriangle(100, 100, 200, 100, 100, 200); },
+         {{110, 110}, {140, 140}, {102, 195}}, {{160, 160}, {98, 150}, {150, 96}}},
+        {"line", [] { ofDrawLine(20, 150.5f, 300, 150.5f); }, {{21, 150}, {160, 150}, {298, 150}},
+         {{160, 147}, {160, 153}, {310, 150}}},
+        {"wide line",
+         [] {
+             ofSetLineWidth(6);
+             ofDrawLine(20, 150, 300, 150);
+         },
+         {{160, 148}, {160, 151}}, {{160, 144}, {160, 156}}},
+        {"rectangle outline",
+         [] {
+             ofNoFill();
+             ofDrawRectangle(50.5f, 40.5f, 100, 60);
+         },
+         {{50, 70}, {150, 70}, {100, 40}, {100, 100}}, {{100, 70}, {60, 50}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        frame([&] {
+            ofPushStyle();
+            ofSetColor(255, 128, 0);
+            c.draw();
+            ofPopStyle();
+        });
+        for (auto [x, y] : c.inside) EXPECT_TRUE(near(at(x, y), {255, 128, 0, 255}, 3)) << x << "," << y;
+        for (auto [x, y] : c.outside) EXPECT_TRUE(near(at(x, y), kBlack, 3)) << x << "," << y;
+    }
+}
+
+TEST_F(Graphics, AlphaBlendsOverWhatIsBehind) {
+    frame([] {
+        ofBackground(0, 0, 255);
+        ofSetColor(255, 0, 0, 128);
+        ofDrawRectangle(10, 10, 100, 100);
+        // Drawing order is kept: a later opaque shape covers half of it.
+        ofSetColor(0, 255, 0);
+        ofDrawRectangle(60, 10, 50, 100);
+    });
+    EXPECT_TRUE(near(at(30, 50), {128, 0, 127, 255}, 3));
+    EXPECT_TRUE(near(at(80, 50), {0, 255, 0, 255}));
+    EXPECT_TRUE(near(at(200, 50), {0, 0, 255, 255}));
+}
+
+TEST_F(Graphics, ColourChannelsAreClamped) {
+    struct Case {
+        std::function<void()> set;
+        unsigned char want[4];
+    };
+    const Case cases[] = {
+        {[] { ofSetColor(300, -5, 128, 999); }, {255, 0, 128, 255}},
+        {[] { ofSetColor(-1, 256, 255, -20); }, {0, 255, 255, 0}},
+        {[] { ofSetColor(400); }, {255, 255, 255, 255}},
+        {[] { ofSetColor(100, 50); }, {100, 100, 100, 50}},
+        {[] { ofSetColor(-7, 300); }, {0, 0, 0, 255}},
+    };
+    for (const Case& c : cases) {
+        c.set();
+        unsigned char got[4];
+        renderer->getColor(got);
+        EXPECT_EQ(std::vector<int>(got, got + 4), std::vector<int>(c.want, c.want + 4));
+    }
+    frame([] {
+        ofSetColor(500, -100, 300);
+        ofDrawRectangle(0, 0, 50, 50);
+    });
+    EXPECT_TRUE(near(at(25, 25), {255, 0, 255, 255}));
+}
+
+TEST_F(Graphics, NewRendererDefaultsAndStyleHoldsAcrossFrames) {
+    EXPECT_TRUE(renderer->isFilled());
+    EXPECT_EQ(renderer->getLineWidth(), 1.f);
+    EXPECT_EQ(renderer->getRectMode(), OF_RECTMODE_CORNER);
+    unsigned char colour[4];
+    renderer->getColor(colour);
+    EXPECT_EQ(std::vector<int>(colour, colour + 4), (std::vector<int>{255, 255, 255, 255}));
+
+    frame([] {
+        ofSetColor(0, 200, 0);
+        ofNoFill();
+        ofSetLineWidth(3);
+    });
+    // Nothing set in this frame: last frame's colour, outline mode and width.
+    frame([] { ofDrawRectangle(100.5f, 100.5f, 100, 100); });
+    EXPECT_TRUE(near(at(150, 150), kBlack));
+    EXPECT_TRUE(near(at(100, 150), {0, 200, 0, 255}));
+    EXPECT_TRUE(near(at(101, 150), {0, 200, 0, 255}));
+    EXPECT_TRUE(near(at(150, 99), {0, 200, 0, 255}));
+}
+
+TEST_F(Graphics, PushAndPopStyleRestoreColourFillWidthAndMode) {
+    ofSetColor(10, 20, 30, 40);
+    ofPushStyle();
+    ofSetColor(200);
+    ofNoFill();
+    ofSetLineWidth(4);
+    ofSetRectMode(OF_RECTMODE_CENTER);
+    ofPopStyle();
+    unsigned char colour[4];
+    renderer->getColor(colour);
+    EXPECT_EQ(std::vector<int>(colour, colour + 4), (std::vector<int>{10, 20, 30, 40}));
+    EXPECT_TRUE(renderer->isFilled());
+    EXPECT_EQ(renderer->getLineWidth(), 1.f);
+    EXPECT_EQ(renderer->getRectMode(), OF_RECTMODE_CORNER);
+    ofPopStyle();  // one pop too many changes nothing
+    renderer->getColor(colour);
+    EXPECT_EQ(colour[0], 10);
+}
+
+TEST_F(Graphics, BackgroundClearsNowAndEveryFrame) {
+    frame([] { ofBackground(255); });
+    EXPECT_TRUE(near(at(200, 150), {255, 255, 255, 255}));
+    frame([] {});
+    EXPECT_TRUE(near(at(200, 150), {255, 255, 255, 255}));
+    frame([] {
+        ofSetBackgroundColor(30, 40, 50);  // from the next frame on
+    });
+    EXPECT_TRUE(near(at(200, 150), {255, 255, 255, 255}));
+    frame([] {});
+    EXPECT_TRUE(near(at(200, 150), {30, 40, 50, 255}));
+}
+
+TEST_F(Graphics, StringsShowGlyphPixelsWithinTheirWidth) {
+    for (const std::string& file : {std::string(kAccanthis), sourceSansPath()}) {
+        SCOPED_TRACE(file);
+        ofTrueTypeFont font;
+        ASSERT_TRUE(font.load(file, 30));
+        const std::string text = "Hamburg wolf";
+        const float x = 20, y = 150;
+        const float width = font.stringWidth(text);
+        ASSERT_GT(width, 100.f);
+        ASSERT_LT(width, 380.f - x);
+        frame([&] {
+            ofSetColor(255);
+            font.drawString(text, x, y);
+        });
+        int first, last;
+        litColumns(100, 200, first, last);
+        ASSERT_GE(first, 0) << "no glyph pixels drawn";
+        EXPECT_GE(first, x - 2);
+        EXPECT_LE(first, x + 6);
+        EXPECT_LE(last, x + width + 1);
+        EXPECT_GE(last, x + width - 8);
+        // Glyphs sit on the baseline: ink above it, little below ("g" descends).
+        int above = 0, below = 0;
+        for (int col = 0; col < kWidth; ++col) {
+            for (int row = 110; row < 148; ++row) above += lit(col, row);
+            for (int row = 165; row < 200; ++row) below += lit(col, row);
+        }
+        EXPECT_GT(above, 100);
+        EXPECT_EQ(below, 0);
+        EXPECT_EQ(font.stringHeight(""), 0.f);
+        EXPECT_GT(font.stringHeight("Hg"), font.stringHeight("o"));
+    }
+}
+
+TEST_F(Graphics, StringMeshLaysGlyphQuadsAndBreaksLines) {
+    ofTrueTypeFont font;
+    ASSERT_TRUE(font.load(sourceSansPath(), 20));
+    const ofMesh& one = font.getStringMesh("A", 0, 0);
+    ASSERT_EQ(one.getNumVertices(), 4u);
+    const ofVec3f topLeft = one.getVertex(0);
+    ASSERT_EQ(one.getIndices(), (std::vector<unsigned>{0, 1, 2, 0, 2, 3}));
+    EXPECT_LT(topLeft.y, 0.f);  // above the baseline with y downwards
+
+    for (float lineHeight : {font.getLineHeight(), 50.f}) {
+        font.setLineHeight(lineHeight);
+        const ofMesh& two = font.getStringMesh("A\nA", 10, 100);
+        ASSERT_EQ(two.getNumVertices(), 8u);
+        ASSERT_EQ(two.getNumIndices(), 12u);
+        EXPECT_EQ(two.getIndices()[6], 4u);
+        EXPECT_FLOAT_EQ(two.getVertex(0).x, topLeft.x + 10);
+        EXPECT_FLOAT_EQ(two.getVertex(0).y, topLeft.y + 100);
+        EXPECT_FLOAT_EQ(two.getVertex(4).x, two.getVertex(0).x);
+        EXPECT_FLOAT_EQ(two.getVertex(4).y - two.getVertex(0).y, lineHeight);
+    }
+    // Spaces advance but add no quad.
+    EXPECT_EQ(font.getStringMesh("A A", 0, 0).getNumVertices(), 8u);
+    // With y upwards the glyph stands above the baseline at larger y.
+    EXPECT_GT(font.getStringMesh("A", 0, 0, false).getVertex(0).y, 0.f);
+}
+
+TEST_F(Graphics, LetterSpacingMultipliesEveryAdvance) {
+    ofTrueTypeFont font;
+    ASSERT_TRUE(font.load(kAccanthis, 24));
+    const float plainWidth = font.stringWidth("nnnn");
+    const float plainStep = font.getStringMesh("nn", 0, 0).getVertex(4).x - font.getStringMesh("nn", 0, 0).getVertex(0).x;
+    font.setLetterSpacing(1.5f);
+    EXPECT_EQ(font.getLetterSpacing(), 1.5f);
+    const ofMesh& wide = font.getStringMesh("nn", 0, 0);
+    EXPECT_NEAR(wide.getVertex(4).x - wide.getVertex(0).x, 1.5f * plainStep, 1e-3f);
+    EXPECT_NEAR(font.stringWidth("nnnn"), 1.5f * plainWidth, 2.f);
+    EXPECT_GT(font.stringWidth("nnnn"), plainWidth + plainStep);
+}
+
+TEST_F(Graphics, FontSizeIsInPointsAt96DotsPerInch) {
+    ofTrueTypeFont at96, at72;
+    ASSERT_TRUE(at96.load(sourceSansPath(), 15));
+    ASSERT_TRUE(at72.load(sourceSansPath(), 15, true, true, false, 0.3f, 72));
+    EXPECT_EQ(at96.getSize(), 15);
+    // 15 pt at 96 dpi is a 20 px em; Source Sans's line spacing is 1.424 em.
+    EXPECT_NEAR(at96.getLineHeight(), 28.48f, 0.05f);
+    EXPECT_NEAR(at72.getLineHeight() / at96.getLineHeight(), 0.75f, 0.01f);
+    // A copy measures and lays out the same, from the same atlas.
+    ofTrueTypeFont copy = at96;
+    EXPECT_EQ(copy.stringWidth("copy"), at96.stringWidth("copy"));
+    EXPECT_EQ(copy.getFontTexture().getTextureId(), at96.getFontTexture().getTextureId());
+}
+
+TEST_F(Graphics, MissingFilesLogAndDrawNothing) {
+    ofTrueTypeFont font;
+    EXPECT_FALSE(font.load("/nonexistent/NoSuchFont.ttf", 20));
+    ASSERT_EQ(loggedErrors.size(), 1u);
+    EXPECT_NE(loggedErrors[0].find("NoSuchFont.ttf"), std::string::npos) << loggedErrors[0];
+    EXPECT_FALSE(font.isLoaded());
+    EXPECT_EQ(font.stringWidth("text"), 0.f);
+    EXPECT_EQ(font.getStringMesh("text", 0, 0).getNumVertices(), 0u);
+
+    ofImage image;
+    EXPECT_FALSE(image.load("/nonexistent/picture.png"));
+    ASSERT_EQ(loggedErrors.size(), 2u);
+    EXPECT_NE(loggedErrors[1].find("picture.png"), std::string::npos) << loggedErrors[1];
+    EXPECT_FALSE(image.isAllocated());
+
+    // A file that exists but is no font or picture is refused the same way.
+    const std::string junk = testing::TempDir() + "junk.png";
+    FILE* f = std::fopen(junk.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs("not a picture", f);
+    std::fclose(f);
+    EXPECT_FALSE(image.load(junk));
+    EXPECT_FALSE(font.load(junk, 20));
+    EXPECT_EQ(loggedErrors.size(), 4u);
+
+    frame([&] {
+        ofSetColor(255);
+        font.drawString("text", 10, 100);
+        font.getFontTexture().bind();
+        font.getStringMesh("text", 10, 100).draw();
+        font.getFontTexture().unbind();
+        image.draw(10, 10);
+    });
+    int first, last;
+    litColumns(0, kHeight, first, last);
+    EXPECT_EQ(first, -1);
+}
+
+TEST_F(Graphics, ImageDrawsAtItsOwnSizeTopRowFirst) {
+    // 20 x 10: red top half, green bottom half, blue right column.
+    const int w = 20, h = 10;
+    FIBITMAP* bitmap = FreeImage_Allocate(w, h, 32);
+    ASSERT_NE(bitmap, nullptr);
+    for (int y = 0; y < h; ++y) {
+        BYTE* line = FreeImage_GetScanLine(bitmap, h - 1 - y);  // FreeImage rows are bottom-up
+        for (int x = 0; x < w; ++x) {
+            const bool top = y < h / 2, right = x == w - 1;
+            line[4 * x + FI_RGBA_RED] = (!right && top) ? 255 : 0;
+            line[4 * x + FI_RGBA_GREEN] = (!right && !top) ? 255 : 0;
+            line[4 * x + FI_RGBA_BLUE] = right ? 255 : 0;
+            line[4 * x + FI_RGBA_ALPHA] = 255;
+        }
+    }
+    const std::string file = testing::TempDir() + "image_test.png";
+    ASSERT_TRUE(FreeImage_Save(FIF_PNG, bitmap, file.c_str(), 0));
+    FreeImage_Unload(bitmap);
+
+    ofImage image;
+    ASSERT_TRUE(image.load(file));
+    EXPECT_EQ(image.getWidth(), 20.f);
+    EXPECT_EQ(image.getHeight(), 10.f);
+    frame([&] {
+        ofSetColor(255);
+        image.draw(50, 60);
+    });
+    EXPECT_TRUE(near(at(50, 60), {255, 0, 0, 255}));
+    EXPECT_TRUE(near(at(50, 69), {0, 255, 0, 255}));
+    EXPECT_TRUE(near(at(69, 60), {0, 0, 255, 255}));
+    EXPECT_TRUE(near(at(70, 60), kBlack));
+    EXPECT_TRUE(near(at(50, 70), kBlack));
+}
+
+TEST_F(Graphics, FrameBufferDrawnIntoShowsWhatWasDrawn) {
+    for (int samples : {0, 4}) {
+        SCOPED_TRACE(samples);
+        ofFbo fbo;
+        fbo.allocate(200, 100, GL_RGBA, samples);
+        ASSERT_TRUE(fbo.isAllocated());
+        frame([&] {
+            ofSetColor(0, 0, 255);
+            ofNoFill();
+            fbo.begin();
+            ofClear(0, 0, 0, 0);
+            // Inside, the buffer's own pixel space: top-left corner at (0, 0).
+            ofFill();
+            ofSetColor(255, 0, 0);
+            ofDrawRectangle(0, 0, 20, 10);
+            ofSetColor(0, 255, 0);
+            ofDrawRectangle(180, 90, 20, 10);
+            std::vector<unsigned char> inside;
+            ofReadPixelsRGBA(0, 0, 1, 1, inside);
+            EXPECT_EQ(inside, (std::vector<unsigned char>{255, 0, 0, 255}));
+            fbo.end();
+            // The window's style and projection are back.
+            EXPECT_FALSE(renderer->isFilled());
+            ofFill();
+            ofSetColor(255);
+            fbo.draw(100, 50);
+            ofSetColor(0, 0, 255);
+            ofDrawRectangle(390, 290, 10, 10);
+        });
+        EXPECT_TRUE(near(at(105, 55), {255, 0, 0, 255}));
+        EXPECT_TRUE(near(at(295, 145), {0, 255, 0, 255}));
+        EXPECT_TRUE(near(at(200, 100), kBlack));  // transparent in the buffer
+        EXPECT_TRUE(near(at(395, 295), {0, 0, 255, 255}));
+        EXPECT_TRUE(near(at(95, 55), kBlack));
+    }
+}
+
+TEST_F(Graphics, ThousandGlyphMeshesCostAFewDrawCalls) {
+    ofTrueTypeFont font;
+    ASSERT_TRUE(font.load(kAccanthis, 12));
+    ofVboMesh meshes[50];
+    for (int i = 0; i < 50; ++i) meshes[i] = font.getStringMesh("glyph " + std::to_string(i), 0, 0);
+    ofVboMesh placed;
+    auto drawAll = [&] {
+        for (int i = 0; i < 1000; ++i) {
+            const ofVboMesh& source = meshes[i % 50];
+            placed = source;  // the score's pattern: copy, then move every vertex
+            const ofVec3f at(static_cast<float>(i % 20) * 20, static_cast<float>(i / 20) * 6);
+            for (size_t v = 0; v < source.getNumVertices(); ++v)
+                placed.setVertex(v, at + source.getVertex(v) * 0.5f);
+            ofSetColor(i % 255, 255, 255, 200);
+            font.getFontTexture().bind();
+            placed.draw();
+            font.getFontTexture().unbind();
+            // Shapes between the glyphs share the atlas's white texel.
+            if (i % 100 == 0) ofDrawRectangle(0, static_cast<float>(i) / 4, 5, 5);
+        }
+    };
+    frame(drawAll);
+    // The first frame may grow the mesh being copied into; the next may not allocate.
+    renderer->startFrame();
+    const long before = allocations.load();
+    drawAll();
+    renderer->finishFrame();
+    EXPECT_EQ(allocations.load() - before, 0);
+    EXPECT_LE(renderer->getDrawCallCount(), 3);
+    EXPECT_GE(renderer->getDrawCallCount(), 1);
+}
+
+TEST_F(Graphics, NothingHappensWithoutACurrentRenderer) {
+    ofTrueTypeFont font;
+    ASSERT_TRUE(font.load(kAccanthis, 12));
+    ofGLRenderer::setCurrent(nullptr);
+    ofSetColor(1, 2, 3);
+    ofNoFill();
+    ofDrawRectangle(0, 0, 10, 10);
+    ofDrawRectRounded(0, 0, 10, 10, 3);
+    ofDrawTriangle(0, 0, 1, 1, 2, 0);
+    ofDrawLine(0, 0, 5, 5);
+    ofBackground(10);
+    ofClear(0, 0, 0);
+    font.drawString("nothing", 0, 0);
+    font.getStringMesh("nothing", 0, 0).draw();
+    std::vector<unsigned char> out{1, 2, 3};
+    ofReadPixelsRGBA(0, 0, 1, 1, out);
+    EXPECT_TRUE(out.empty());
+    EXPECT_EQ(ofGetDrawCallCount(), 0);
+    ofGLRenderer::setCurrent(renderer.get());
+    EXPECT_TRUE(renderer->isFilled());
+}
+
+TEST_F(Graphics, MeshWithFacesOutsideItsVerticesDrawsTheRest) {
+    ofMesh mesh;
+    mesh.addVertex({10, 10});
+    mesh.addVertex({60, 10});
+    mesh.addVertex({10, 60});
+    for (unsigned i : {0u, 1u, 2u, 0u, 1u, 7u}) mesh.addIndex(i);
+    frame([&] {
+        ofSetColor(255, 255, 0);
+        mesh.draw();
+    });
+    EXPECT_TRUE(near(at(20, 20), {255, 255, 0, 255}));
+    EXPECT_TRUE(near(at(55, 55), kBlack));
+}
+
+}  // namespace
