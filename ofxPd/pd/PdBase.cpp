@@ -9,6 +9,7 @@
 #include "z_libpd.h"
 #include "z_print_util.h"
 #include "z_queued.h"
+#include "s_stuff.h"
 
 namespace pd {
 
@@ -28,7 +29,25 @@ void refuseAudioDialog(void*, t_symbol*, int, t_atom*) {
     post("Pd: audio settings are the program's; audio-dialog ignored");
 }
 
+// The engine remembers the last canvas taken off its loading stack and
+// sends it a loadbang after the next file it reads. Its $0 query leaves the
+// patch there, so once that patch is closed, opening a file that holds no
+// patch would send a loadbang to freed memory. An object that ignores
+// loadbang takes that place after every open and close.
+t_pd* lastPoppedSink = nullptr;
+
+void ignoreLoadbang(void*, t_floatarg) {}
+
+void forgetLastPopped() {
+    if (!lastPoppedSink) return;
+    pd_pushsym(lastPoppedSink);
+    pd_popsym(lastPoppedSink);
+}
+
 void guardEngine() {
+    t_class* sinkClass = class_new(gensym("pd-layer-loadbang-sink"), nullptr, nullptr, sizeof(t_pd), CLASS_PD, A_NULL);
+    class_addmethod(sinkClass, reinterpret_cast<t_method>(ignoreLoadbang), gensym("loadbang"), A_DEFFLOAT, A_NULL);
+    lastPoppedSink = pd_new(sinkClass);
     class_addmethod(glob_pdobject, reinterpret_cast<t_method>(refuseQuit), gensym("quit"), A_DEFFLOAT, A_NULL);
     class_addmethod(glob_pdobject, reinterpret_cast<t_method>(refuseQuit), gensym("verifyquit"), A_DEFFLOAT, A_NULL);
     class_addmethod(glob_pdobject, reinterpret_cast<t_method>(refuseAudioDialog), gensym("audio-dialog"), A_GIMME, A_NULL);
@@ -108,6 +127,12 @@ struct EngineHooks {
             libpd_set_messagehook(&EngineHooks::message);
         }
     }
+
+    // The engine copies the print hook into its instance when it starts;
+    // a hook set later must be copied by hand.
+    static void applyPrintHook() {
+        if (engineStarted) STUFF->st_printhook = sys_printhook;
+    }
 };
 
 std::string List::toString() const {
@@ -141,6 +166,7 @@ bool PdBase::init(int numInChannels, int numOutChannels, int sampleRate, bool qu
         return false;
     }
     hookOwner = this;
+    EngineHooks::install(queued);
     if (!engineStarted || queued) {
         // Starting twice is refused by the engine itself (-1); the queued
         // start also makes its ring buffers, which a later queued init needs.
@@ -154,6 +180,7 @@ bool PdBase::init(int numInChannels, int numOutChannels, int sampleRate, bool qu
         engineStarted = true;
     }
     EngineHooks::install(queued);
+    EngineHooks::applyPrintHook();
     queued_ = queued;
     inited_ = true;
     return restartAudio(numInChannels, numOutChannels, sampleRate);
@@ -179,6 +206,7 @@ void PdBase::clear() {
     receivers_.clear();
     if (inited_) {
         for (void* handle : openPatches_) libpd_closefile(handle);
+        if (!openPatches_.empty()) forgetLastPopped();
         for (const Subscription& s : subscriptions_) libpd_unbind(s.binding);
         if (dspOn_ && hookOwner == this) computeAudio(false);
     }
@@ -221,7 +249,9 @@ Patch PdBase::openPatch(const std::string& file, const std::string& folder) {
         return Patch();
     }
     openPatches_.push_back(handle);
-    return Patch(handle, libpd_getdollarzero(handle), file, folder);
+    int dollarZero = libpd_getdollarzero(handle);
+    forgetLastPopped();
+    return Patch(handle, dollarZero, file, folder);
 }
 
 void PdBase::closePatch(Patch& patch) {
@@ -235,6 +265,7 @@ void PdBase::closePatch(Patch& patch) {
     }
     openPatches_.erase(it);
     libpd_closefile(patch.handle());
+    forgetLastPopped();
     patch.clear();
 }
 
