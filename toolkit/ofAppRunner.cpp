@@ -120,7 +120,9 @@ void measureFrame() {
 std::shared_ptr<ofAppBaseWindow> ofCreateWindow(const ofGLFWWindowSettings& settings) {
     ofInitToolkit();
     MainLoop& l = loop();
-    if (l.windows.empty() && !l.app) ofSetWorkingFolderToResources();
+    static bool firstWindow = true;
+    if (firstWindow) ofSetWorkingFolderToResources();
+    firstWindow = false;
     auto window = std::make_shared<ofAppGLFWWindow>();
     if (!window->setup(settings)) {
         // Nothing can be drawn without a window; ending here is clearer than
