@@ -82,6 +82,11 @@ void ofFbo::allocate(int w, int h, int internalFormat, int numSamples) {
 void ofFbo::begin() {
     ofGLRenderer* gl = ofGLRenderer::current();
     if (!gl || !framebuffer || inside) return;
+    if (glfwGetCurrentContext() != context) {
+        if (!warnedForeign) ofLogError("ofFbo") << "a frame buffer made for another window is not drawn into in this one";
+        warnedForeign = true;
+        return;
+    }
     gl->beginTarget(framebuffer, width, height, resolveFramebuffer);
     inside = true;
 }

@@ -43,4 +43,5 @@ private:
     int width = 0, height = 0, samples = 0;
     void* context = nullptr;  // GLFW context the names belong to
     bool inside = false;
+    bool warnedForeign = false;
 };

@@ -136,7 +136,7 @@ static void setViewportAndProjection(int width, int height) {
 
 void ofGLRenderer::startFrame() {
     State& s = *impl;
-    s.count = 0;
+    flush();  // whatever was drawn between frames goes where it was aimed
     s.drawCalls = 0;
     // A frame buffer left open in the last frame must not swallow this one.
     s.targetDepth = 0;
@@ -401,6 +401,7 @@ void ofGLRenderer::drawTriangles(const ofVec3f* vertices, size_t numVertices,
                                  const ofVec2f* texCoords, size_t numTexCoords,
                                  const unsigned* indices, size_t numIndices) {
     State& s = *impl;
+    if (s.hasBound && s.bound.id == 0) return;
     const bool useCoords = s.hasBound && texCoords != nullptr && numTexCoords >= numVertices;
     const TextureRef tex = useCoords ? s.bound : s.whiteSource();
     const uint8_t* c = s.style.color;

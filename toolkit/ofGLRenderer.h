@@ -69,7 +69,8 @@ public:
         float whiteU = -1, whiteV = -1;
     };
     // Meshes drawn while a texture is bound sample it with their own texture
-    // coordinates; without one they use a white texel.
+    // coordinates; without one they use a white texel. Binding id 0 drops the
+    // meshes drawn until unbind (a texture that cannot be used here).
     void bindTexture(const TextureRef& texture);
     void unbindTexture();
     // A texture is being deleted: nothing batched or bound may refer to it any more.

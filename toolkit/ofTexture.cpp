@@ -9,6 +9,7 @@
 struct ofTexture::Handle {
     GLuint id = 0;
     GLFWwindow* context = nullptr;
+    bool warnedForeign = false;
     ~Handle() {
         // Another window's context (or none, at exit) must not delete a name
         // that means something else there; the driver frees it with its context.
@@ -21,6 +22,10 @@ struct ofTexture::Handle {
 bool ofTexture::allocate(int w, int h, int glInternalFormat, int glFormat,
                          const unsigned char* pixels, bool rowsBottomUp) {
     clear();
+    if (!glfwGetCurrentContext()) {
+        ofLogError("ofTexture") << "cannot make a texture: no GL context is current";
+        return false;
+    }
     if (w <= 0 || h <= 0) {
         ofLogError("ofTexture") << "cannot allocate a " << w << "x" << h << " texture";
         return false;
@@ -57,9 +62,26 @@ void ofTexture::clear() {
     whiteU = whiteV = -1;
 }
 
+// Windows share no context: another window's texture name means nothing here.
+bool ofTexture::usableHere() const {
+    if (!handle) return false;
+    if (glfwGetCurrentContext() == handle->context) return true;
+    if (!handle->warnedForeign) {
+        handle->warnedForeign = true;
+        ofLogError("ofTexture") << "a texture made for another window is not drawn in this one";
+    }
+    return false;
+}
+
 void ofTexture::bind() const {
     ofGLRenderer* gl = ofGLRenderer::current();
-    if (gl && handle) gl->bindTexture(getRef());
+    if (!gl || !handle) return;
+    if (usableHere()) {
+        gl->bindTexture(getRef());
+    } else {
+        // Meshes drawn until unbind are dropped rather than shown untextured.
+        gl->bindTexture(ofGLRenderer::TextureRef{});
+    }
 }
 
 void ofTexture::unbind() const {
@@ -70,7 +92,7 @@ void ofTexture::draw(float x, float y) const { draw(x, y, getWidth(), getHeight(
 
 void ofTexture::draw(float x, float y, float w, float h) const {
     ofGLRenderer* gl = ofGLRenderer::current();
-    if (!gl || !handle) return;
+    if (!gl || !usableHere()) return;
     // The top edge of the picture is v = 1 when its rows are stored bottom-up.
     const float top = bottomUp ? 1.f : 0.f;
     gl->drawTexturedQuad(getRef(), x, y, w, h, 0.f, top, 1.f, 1.f - top);

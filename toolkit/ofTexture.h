@@ -34,6 +34,8 @@ public:
     ofGLRenderer::TextureRef getRef() const;
 
 private:
+    bool usableHere() const;
+
     struct Handle;
     std::shared_ptr<Handle> handle;
     int width = 0, height = 0;

@@ -533,4 +533,73 @@ TEST_F(Graphics, MeshWithFacesOutsideItsVerticesDrawsTheRest) {
     EXPECT_TRUE(near(at(55, 55), kBlack));
 }
 
+TEST_F(Graphics, LoadingWithNoContextLogsAndFails) {
+    const std::string picture = testing::TempDir() + "no_context.png";
+    FIBITMAP* bitmap = FreeImage_Allocate(4, 4, 32);
+    ASSERT_TRUE(FreeImage_Save(FIF_PNG, bitmap, picture.c_str(), 0));
+    FreeImage_Unload(bitmap);
+
+    glfwMakeContextCurrent(nullptr);
+    ofTrueTypeFont font;
+    ofImage image;
+    ofFbo fbo;
+    EXPECT_FALSE(font.load(kAccanthis, 20));
+    EXPECT_FALSE(image.load(picture));
+    fbo.allocate(64, 64);
+    glfwMakeContextCurrent(window);
+    EXPECT_FALSE(font.isLoaded());
+    EXPECT_FALSE(image.isAllocated());
+    EXPECT_FALSE(fbo.isAllocated());
+    EXPECT_EQ(loggedErrors.size(), 3u);
+    EXPECT_TRUE(image.load(picture));  // the same file loads once a context is there
+}
+
+// The program's two windows share no context: what one window loaded shows
+// nothing in the other, logged once, rather than some other texture.
+TEST_F(Graphics, ResourcesOfAnotherWindowDrawNothingThere) {
+    ofTrueTypeFont font;
+    ASSERT_TRUE(font.load(kAccanthis, 30));
+    ofFbo fbo;
+    fbo.allocate(100, 100);
+    ASSERT_TRUE(fbo.isAllocated());
+
+    glfwWindowHint(GLFW_SAMPLES, 0);
+    GLFWwindow* other = glfwCreateWindow(kWidth, kHeight, "other window", nullptr, nullptr);
+    ASSERT_NE(other, nullptr);
+    glfwMakeContextCurrent(other);
+    {
+        ofGLRenderer otherRenderer;
+        otherRenderer.setWindowSize(kWidth, kHeight);
+        ofGLRenderer::setCurrent(&otherRenderer);
+        for (int frameNum = 0; frameNum < 2; ++frameNum) {
+            otherRenderer.startFrame();
+            ofSetColor(255);
+            font.drawString("Hamburg", 20, 150);
+            fbo.begin();
+            ofDrawRectangle(0, 0, 50, 50);  // lands in this window instead
+            fbo.end();
+            fbo.draw(200, 0);
+            ofReadPixelsRGBA(0, 0, kWidth, kHeight, pixels);
+            otherRenderer.finishFrame();
+        }
+        int first, last;
+        litColumns(100, 200, first, last);
+        EXPECT_EQ(first, -1);
+        EXPECT_TRUE(near(at(25, 25), {255, 255, 255, 255}));
+        EXPECT_TRUE(near(at(250, 50), kBlack));
+        ofGLRenderer::setCurrent(nullptr);
+    }
+    glfwDestroyWindow(other);
+    glfwMakeContextCurrent(window);
+    ofGLRenderer::setCurrent(renderer.get());
+    // The font texture, the frame buffer and its texture: once each, not every frame.
+    EXPECT_EQ(loggedErrors.size(), 3u);
+
+    // Back in its own window the font draws.
+    frame([&] { font.drawString("Hamburg", 20, 150); });
+    int first, last;
+    litColumns(100, 200, first, last);
+    EXPECT_GE(first, 0);
+}
+
 }  // namespace
