@@ -10,6 +10,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -41,6 +43,21 @@ int main(int argc, char** argv) {
         ofGLRenderer renderer;
         ofGLRenderer::setCurrent(&renderer);
         renderer.setWindowSize(640, 360);
+
+        // The score's eleven fonts at their sizes on a 1920 pixel wide window.
+        {
+            const std::string adf = "/usr/share/fonts/truetype/adf/AccanthisADFStd-";
+            const std::pair<const char*, int> scoreFonts[] = {
+                {"Regular", 150}, {"Regular", 55},    {"BoldItalic", 75}, {"BoldItalic", 37},
+                {"Bold", 45},     {"BoldItalic", 52}, {"Regular", 49},    {"Regular", 40},
+                {"Bold", 40},     {"Regular", 67},    {"Regular", 52}};
+            std::vector<ofTrueTypeFont> loaded(std::size(scoreFonts));
+            const auto start = std::chrono::steady_clock::now();
+            for (size_t i = 0; i < loaded.size(); ++i)
+                loaded[i].load(adf + scoreFonts[i].first + ".otf", scoreFonts[i].second);
+            std::printf("loading the 11 score fonts at 1920 px: %.0f ms\n",
+                        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        }
 
         ofTrueTypeFont font;
         if (!font.load("/usr/share/fonts/truetype/adf/AccanthisADFStd-Regular.otf", 55)) return 1;
