@@ -75,6 +75,12 @@ struct ofTrueTypeFont::Atlas {
     ofTexture texture;
     float lineHeight = 0;
     float spaceAdvance = 0;
+    // Pair adjustments from the font's kerning table, [left * 256 + right];
+    // empty when the font has none.
+    std::vector<float> kerning;
+    float kern(unsigned left, unsigned right) const {
+        return kerning.empty() ? 0.f : kerning[left * 256 + right];
+    }
 };
 
 // Walks the text as laid out from (x, y), calling glyphAt(glyph, penX, baselineY)
@@ -83,6 +89,7 @@ template <typename GlyphFn, typename LineFn>
 static void layout(const ofTrueTypeFont::Atlas& atlas, const std::string& s, float x, float y,
                    float lineStep, float spacing, GlyphFn glyphAt, LineFn lineEnd) {
     float penX = x, baseline = y;
+    unsigned previous = 0;  // 0: start of a line, no pair to kern
     size_t i = 0;
     while (i < s.size()) {
         const unsigned cp = nextCodePoint(s, i);
@@ -90,16 +97,21 @@ static void layout(const ofTrueTypeFont::Atlas& atlas, const std::string& s, flo
             lineEnd(penX);
             penX = x;
             baseline += lineStep;
+            previous = 0;
             continue;
         }
         if (cp == '\t') {
             penX += kTabSpaces * atlas.spaceAdvance * spacing;
+            previous = 0;
             continue;
         }
         if (cp > 255 || !atlas.glyphs[cp].present) continue;
+        // Kerning belongs to the advance, so letter spacing scales it too.
+        if (previous) penX += atlas.kern(previous, cp) * spacing;
         const Glyph& g = atlas.glyphs[cp];
         if (g.width > 0 && g.height > 0) glyphAt(g, penX, baseline);
         penX += g.advance * spacing;
+        previous = cp;
     }
     lineEnd(penX);
 }
@@ -193,6 +205,20 @@ bool ofTrueTypeFont::load(const std::string& filename, int size, bool antialiase
         rendered.push_back(std::move(r));
     }
     built->spaceAdvance = built->glyphs[32].present ? built->glyphs[32].advance : pixelsPerEm / 4;
+    if (FT_HAS_KERNING(face)) {
+        built->kerning.assign(256 * 256, 0.f);
+        for (unsigned left = 32; left <= last; ++left) {
+            if (!built->glyphs[left].present) continue;
+            const FT_UInt leftIndex = FT_Get_Char_Index(face, left);
+            for (unsigned right = 32; right <= last; ++right) {
+                if (!built->glyphs[right].present) continue;
+                FT_Vector delta{0, 0};
+                if (FT_Get_Kerning(face, leftIndex, FT_Get_Char_Index(face, right), FT_KERNING_UNFITTED,
+                                   &delta) == 0)
+                    built->kerning[left * 256 + right] = delta.x / 64.f;
+            }
+        }
+    }
     FT_Done_Face(face);
 
     // Shelf packing, tallest first, into a power-of-two width.

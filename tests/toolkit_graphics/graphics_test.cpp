@@ -342,6 +342,17 @@ TEST_F(Graphics, LetterSpacingMultipliesEveryAdvance) {
     EXPECT_GT(font.stringWidth("nnnn"), plainWidth + plainStep);
 }
 
+TEST_F(Graphics, KerningPairsFromTheFontMoveGlyphsCloser) {
+    ofTrueTypeFont font;
+    ASSERT_TRUE(font.load(kAccanthis, 40));
+    // Where the second glyph starts, relative to where it starts alone.
+    auto penAfterA = [&](const std::string& pair) {
+        const float second = font.getStringMesh(pair, 0, 0).getVertex(4).x;
+        return second - font.getStringMesh(pair.substr(1), 0, 0).getVertex(0).x;
+    };
+    EXPECT_LT(penAfterA("AV"), penAfterA("AA") - 2);
+}
+
 TEST_F(Graphics, FontSizeIsInPointsAt96DotsPerInch) {
     ofTrueTypeFont at96, at72;
     ASSERT_TRUE(at96.load(sourceSansPath(), 15));
