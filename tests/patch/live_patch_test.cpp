@@ -59,6 +59,7 @@ struct Recorder : pd::PdReceiver {
 ofxPd* engine = nullptr;
 Recorder* recorder = nullptr;
 pd::Patch patch;
+std::vector<std::string> linesAtOpen;
 
 void send(const std::string& dest, const std::string& key, float value) {
     engine->startMessage();
@@ -94,6 +95,8 @@ public:
         engine->addToSearchPath(PD_EXTRA_FOLDER);  // rev3~, copied beside the patch in the program
         engine->start();
         patch = engine->openPatch("_mainplus.pd", LIVE_PATCH_FOLDER);
+        std::lock_guard<std::mutex> hold(recorder->m);
+        linesAtOpen = recorder->prints;
     }
     void TearDown() override {
         engine->closePatch(patch);
@@ -146,6 +149,10 @@ protected:
 };
 
 TEST_F(LivePatch, OpensAndTakesTheWholeVocabularyWithoutALine) {
+    for (const std::string& line : linesAtOpen)
+        for (const char* fault : {"error", "couldn't", "can't", "no such", "bad"})
+            EXPECT_EQ(line.find(fault), std::string::npos) << line;
+
     const std::vector<std::pair<std::string, std::vector<std::string>>> vocabulary = {
         {"TO_PD", {"stop", "start", "playval", "record", "width", "height", "section"}},
         {"TO_PD_LEVS", {"inputlev", "fxlev", "ampinstlev", "masterlev", "rvblev", "rvbwetlev", "rvbdrylev",
