@@ -80,6 +80,7 @@ protected:
         ofSetLogSink(captureLog);
     }
     void TearDown() override {
+        if (glfwGetCurrentContext()) EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
         ofSetLogSink(nullptr);
         ofGLRenderer::setCurrent(nullptr);
         renderer.reset();
