@@ -93,8 +93,9 @@ struct PathCase {
 
 TEST_F(Transport, EveryPathSendsItsMessagesInOrder) {
     const std::vector<PathCase> cases = {
+        // A start from space runs before the idle branch: the key is not counted.
         {"space start", idle, keyInput(' '),
-         startLines({"TO_PD start 1", "TO_PD width 1280"}), live, 0, 0.5f, 1},
+         startLines({"TO_PD start 1", "TO_PD width 1280"}), {1, 1, 0, 0}, 0, 0.5f, 1},
         {"digit start", idle, keyInput(key2),
          startLines({"TO_PD playval 0", "TO_PD start 1", "TO_PD width 1280"}), live, 0, 0.5f, 1},
         {"button start", idle, press(startStopX, startStopY),
@@ -219,7 +220,9 @@ TEST_F(Transport, TheResetReopensThePatchAndRestoresTheLevels) {
     ASSERT_GE(lines.size(), expected.size());
     EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + expected.size()), expected);
 
-    EXPECT_EQ(app().scoreFrameCounter, 0);
+    // Cleared by the control window's frame, then counted once by the score
+    // window, which the loop serves after it.
+    EXPECT_EQ(app().scoreFrameCounter, 1);
     EXPECT_EQ(app().headingAlpha, 0);
     EXPECT_EQ(app().headingRamp, 0);
     EXPECT_EQ(app().initialSent, 0);
