@@ -49,15 +49,20 @@ void ofxPd::clear() {
     PdBase::clear();
 }
 
-// The only allocation of the audio path, once per change of shape.
+// The only allocation of the audio path, once per change of shape. The new
+// input buffer is made first, so a failure leaves the old shape whole.
 void ofxPd::adoptShape(int frames, int numInChannels, int numOutChannels) {
+    const size_t inputSize = static_cast<size_t>(frames) * numInChannels;
+    if (inputBuffer_.size() != inputSize) {
+        std::vector<float> fresh(inputSize, 0.0f);
+        inputBuffer_.swap(fresh);
+    }
     ticksPerBuffer_ = frames / blockSize();
     bufferFrames_ = frames;
     if (frames % blockSize() != 0)
         ofLogError("Pd") << "buffer size " << frames << " is not a whole number of " << blockSize()
                          << "-frame blocks: the last " << frames % blockSize() << " frames stay silent";
     restartAudio(numInChannels, numOutChannels, sampleRate());
-    inputBuffer_.assign(static_cast<size_t>(frames) * numInChannels, 0.0f);
 }
 
 void ofxPd::audioIn(float* input, int frames, int nChannels) {

@@ -165,6 +165,9 @@ bool PdBase::init(int numInChannels, int numOutChannels, int sampleRate, bool qu
                          << " outputs at " << sampleRate << " Hz";
         return false;
     }
+    // Every binding of a name calls the same hook, so only the owner's
+    // names are bound: the one it takes over from keeps them for later.
+    if (hookOwner && hookOwner != this) hookOwner->bindSubscriptions(false);
     hookOwner = this;
     EngineHooks::install(queued);
     if (!engineStarted || queued) {
@@ -183,6 +186,7 @@ bool PdBase::init(int numInChannels, int numOutChannels, int sampleRate, bool qu
     EngineHooks::applyPrintHook();
     queued_ = queued;
     inited_ = true;
+    bindSubscriptions(true);
     return restartAudio(numInChannels, numOutChannels, sampleRate);
 }
 
@@ -207,7 +211,7 @@ void PdBase::clear() {
     if (inited_) {
         for (void* handle : openPatches_) libpd_closefile(handle);
         if (!openPatches_.empty()) forgetLastPopped();
-        for (const Subscription& s : subscriptions_) libpd_unbind(s.binding);
+        bindSubscriptions(false);
         if (dspOn_ && hookOwner == this) computeAudio(false);
     }
     openPatches_.clear();
@@ -245,7 +249,7 @@ Patch PdBase::openPatch(const std::string& file, const std::string& folder) {
     }
     void* handle = libpd_openfile(file.c_str(), folder.c_str());
     if (!handle) {
-        ofLogError("Pd") << "could not open patch \"" << full.string() << "\": not a Pd patch";
+        ofLogError("Pd") << "could not open patch \"" << full.string() << "\": unreadable, or no Pd patch in it";
         return Patch();
     }
     openPatches_.push_back(handle);
@@ -287,22 +291,27 @@ int PdBase::blockSize() {
     return libpd_blocksize();
 }
 
+void PdBase::bindSubscriptions(bool bound) {
+    for (Subscription& s : subscriptions_) {
+        if (bound && !s.binding) s.binding = libpd_bind(s.name.c_str());
+        if (!bound && s.binding) {
+            libpd_unbind(s.binding);
+            s.binding = nullptr;
+        }
+    }
+}
+
 void PdBase::subscribe(const std::string& name) {
     if (!engineReady("subscribe")) return;
     if (isSubscribed(name)) return;
-    void* binding = libpd_bind(name.c_str());
-    if (!binding) {
-        ofLogError("Pd") << "could not subscribe to \"" << name << "\"";
-        return;
-    }
-    subscriptions_.push_back({name, binding});
+    subscriptions_.push_back({name, hookOwner == this ? libpd_bind(name.c_str()) : nullptr});
 }
 
 void PdBase::unsubscribe(const std::string& name) {
     auto it = std::find_if(subscriptions_.begin(), subscriptions_.end(),
                            [&](const Subscription& s) { return s.name == name; });
     if (it == subscriptions_.end()) return;
-    libpd_unbind(it->binding);
+    if (it->binding) libpd_unbind(it->binding);
     subscriptions_.erase(it);
 }
 
@@ -312,7 +321,7 @@ bool PdBase::isSubscribed(const std::string& name) const {
 }
 
 void PdBase::unsubscribeAll() {
-    for (const Subscription& s : subscriptions_) libpd_unbind(s.binding);
+    bindSubscriptions(false);
     subscriptions_.clear();
 }
 

@@ -103,6 +103,8 @@ protected:
 private:
     friend struct EngineHooks;
     bool engineReady(const char* what) const;
+    // Binds or unbinds this object's names in the engine.
+    void bindSubscriptions(bool bound);
 
     // Called from the engine's hooks.
     void dispatchPrint(const char* line);
@@ -114,7 +116,7 @@ private:
 
     struct Subscription {
         std::string name;
-        void* binding;
+        void* binding;  // null while another PdBase owns the engine
     };
     struct MessageBuffer;
 

@@ -387,6 +387,51 @@ TEST_F(PdEngine, WrapperThatWasNeverStartedDoesNothingAndSaysSo) {
     EXPECT_FALSE(idle.isMessageInProgress());
 }
 
+TEST_F(PdEngine, QueuedModeHoldsTheAnswersUntilTheyAreFetched) {
+    OpenPatch echo("echo.pd");
+    ASSERT_TRUE(engine->init(2, 2, sampleRate, frames / 64, true));
+    sendPair("echo-in", "held", 3);
+    Stream(2, 2).runSilence(1);
+    EXPECT_TRUE(recorder->lists.empty());
+    EXPECT_TRUE(recorder->prints.empty());
+    engine->receiveMessages();
+    ASSERT_EQ(recorder->lists.size(), 1u);
+    EXPECT_EQ(recorder->lists[0].second.toString(), "held 3");
+    ASSERT_EQ(recorder->prints.size(), 1u);
+    EXPECT_EQ(recorder->prints[0], "echo: list held 3");
+
+    ASSERT_TRUE(engine->init(2, 2, sampleRate, frames / 64, false));
+    sendPair("echo-in", "direct", 4);
+    ASSERT_EQ(recorder->lists.size(), 2u);
+    EXPECT_TRUE(engine->isComputingAudio());
+}
+
+// The program's object can be made more than once in a process (tests do):
+// the engine stays, the newest wrapper gets its callbacks, and a wrapper
+// that goes takes its patches and subscriptions with it.
+TEST_F(PdEngine, SecondWrapperTakesTheEngineOverAndLeavesNothingBehind) {
+    {
+        ofxPd second;
+        Recorder secondRecorder;
+        ASSERT_TRUE(second.init(2, 2, sampleRate, frames / 64, false));
+        second.addReceiver(secondRecorder);
+        second.subscribe("echo-out");
+        second.start();
+        pd::Patch patch = second.openPatch("echo.pd");
+        ASSERT_TRUE(patch.isValid());
+        sendPair("echo-in", "second", 1);
+        EXPECT_EQ(secondRecorder.lists.size(), 1u);
+        EXPECT_TRUE(recorder->lists.empty());
+    }
+    sendPair("echo-in", "after", 1);  // its patch went with it: nothing answers
+    ASSERT_TRUE(engine->init(2, 2, sampleRate, frames / 64, false));
+    EXPECT_TRUE(engine->isComputingAudio());
+    OpenPatch echo("echo.pd");
+    sendPair("echo-in", "first", 2);
+    ASSERT_EQ(recorder->lists.size(), 1u);
+    EXPECT_EQ(recorder->lists[0].second.toString(), "first 2");
+}
+
 TEST_F(PdEngine, MessageToAnUnknownNameIsDroppedQuietly) {
     sendPair("nobody-listens-here", "key", 1);
     engine->sendFloat("nobody-listens-here", 2);
