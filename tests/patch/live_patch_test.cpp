@@ -92,7 +92,7 @@ public:
             engine->subscribe(voiceName("Amplitude", i));
             engine->subscribe(voiceName("Pitch", i));
         }
-        engine->addToSearchPath(PD_EXTRA_FOLDER);  // rev3~, copied beside the patch in the program
+        engine->addToSearchPath(LIVE_PATCH_FOLDER);  // as the program does
         engine->start();
         patch = engine->openPatch("_mainplus.pd", LIVE_PATCH_FOLDER);
         std::lock_guard<std::mutex> hold(recorder->m);
