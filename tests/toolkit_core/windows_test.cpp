@@ -96,6 +96,21 @@ TEST_F(WindowTest, FullScreenGoesToTheMonitorAtTheWindowsPosition) {
     EXPECT_EQ(window->getWindowMode(), OF_FULLSCREEN);
 }
 
+TEST_F(WindowTest, CursorCallsActOnTheCurrentWindowOnly) {
+    auto first = ofCreateWindow(settings(200, 200, 0, 0));
+    auto second = ofCreateWindow(settings(200, 200, 300, 0));
+    GLFWwindow* a = dynamic_cast<ofAppGLFWWindow*>(first.get())->getGLFWWindow();
+    GLFWwindow* b = dynamic_cast<ofAppGLFWWindow*>(second.get())->getGLFWWindow();
+    ofHideCursor();
+    EXPECT_EQ(glfwGetInputMode(b, GLFW_CURSOR), GLFW_CURSOR_HIDDEN);
+    EXPECT_EQ(glfwGetInputMode(a, GLFW_CURSOR), GLFW_CURSOR_NORMAL);
+    ofShowCursor();
+    EXPECT_EQ(glfwGetInputMode(b, GLFW_CURSOR), GLFW_CURSOR_NORMAL);
+    ofSetCursorHand();
+    ofSetCursorArrow();
+    EXPECT_TRUE(ofRunOneFrame());
+}
+
 namespace {
 // Reads the middle and a corner of the window while its draw event runs,
 // after the clear and before the swap.
@@ -132,4 +147,39 @@ TEST_F(WindowTest, EachWindowIsClearedToItsOwnBackgroundEveryFrame) {
             EXPECT_EQ((std::vector<unsigned char>{0, 0, 0, 255}), *pixels) << "score, frame " << frame;
         }
     }
+}
+
+// Run by two_monitor_test.sh on an X server with two outputs side by side.
+class TwoMonitorTest : public WindowTest {
+protected:
+    void SetUp() override {
+        if (!std::getenv("TOOLKIT_TWO_MONITORS")) GTEST_SKIP() << "runs under two_monitor_test.sh";
+        WindowTest::SetUp();
+    }
+};
+
+TEST_F(TwoMonitorTest, BothDisplaysAreListedAndFullScreenLandsOnTheSecond) {
+    const std::vector<ofDisplayInfo> displays = ofListDisplays(32);
+    ASSERT_EQ(displays.size(), 2u);
+    EXPECT_EQ(displays[0].width, 1920);
+    EXPECT_EQ(displays[0].height, 1080);
+    EXPECT_EQ(displays[1].width, 1280);
+    EXPECT_EQ(displays[1].height, 720);
+    EXPECT_EQ(displays[1].x, 1920);
+    EXPECT_EQ(ofListDisplays(1).size(), 1u);
+
+    // The score window of a two-display start: the last display's size, at the
+    // right edge of the first, full screen.
+    auto control = ofCreateWindow(settings(850, 700, 0, 0));
+    ofGLFWWindowSettings s = settings(displays[1].width, displays[1].height, static_cast<float>(displays[0].width), 0);
+    s.windowMode = OF_FULLSCREEN;
+    auto score = ofCreateWindow(s);
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(ofRunOneFrame());
+    EXPECT_EQ(score->getWindowPosition(), ofVec2f(1920, 0));
+    EXPECT_EQ(score->getWindowSize(), ofVec2f(1280, 720));
+    int count = 0;
+    GLFWmonitor** monitors = glfwGetMonitors(&count);
+    ASSERT_EQ(count, 2);
+    EXPECT_EQ(glfwGetWindowMonitor(dynamic_cast<ofAppGLFWWindow*>(score.get())->getGLFWWindow()), monitors[1]);
+    EXPECT_EQ(control->getWindowPosition(), ofVec2f(0, 0));
 }
