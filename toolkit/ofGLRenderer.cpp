@@ -495,10 +495,9 @@ void ofGLRenderer::readPixelsRGBA(int x, int y, int w, int h, std::vector<unsign
     if (w <= 0 || h <= 0) return;
 
     GLuint readFrom = 0;
-    int targetWidth = s.windowWidth, targetHeight = s.windowHeight;
+    int targetHeight = s.windowHeight;
     if (s.targetDepth > 0) {
         const Target& t = s.targets[s.targetDepth - 1];
-        targetWidth = t.width;
         targetHeight = t.height;
         readFrom = t.framebuffer;
         if (t.resolve) {
@@ -542,7 +541,6 @@ void ofGLRenderer::readPixelsRGBA(int x, int y, int w, int h, std::vector<unsign
     const size_t rowBytes = static_cast<size_t>(w) * 4;
     for (int row = 0; row < h; ++row)
         std::memcpy(&out[row * rowBytes], &bottomUp[(h - 1 - row) * rowBytes], rowBytes);
-    (void)targetWidth;
 
     // Back to where drawing was going.
     glBindFramebuffer(GL_FRAMEBUFFER, s.targetDepth > 0 ? s.targets[s.targetDepth - 1].framebuffer : 0);
