@@ -24,7 +24,7 @@ std::recursive_mutex& ofxPd::mutex() {
 
 ofxPd::~ofxPd() {
     Lock lock(mutex());
-    PdBase::clear();
+    release();
 }
 
 bool ofxPd::init(int numOutChannels, int numInChannels, int sampleRate, int ticksPerBuffer, bool queued) {

@@ -58,7 +58,7 @@ void guardEngine() {
 // move the atoms under the engine.
 constexpr int stackAtoms = 32;
 
-void sendList(const char* dest, const char* selector, const std::vector<t_atom>& atoms, int& result) {
+int sendList(const char* dest, const char* selector, const std::vector<t_atom>& atoms) {
     int n = static_cast<int>(atoms.size());
     t_atom local[stackAtoms];
     std::vector<t_atom> heap;
@@ -69,7 +69,7 @@ void sendList(const char* dest, const char* selector, const std::vector<t_atom>&
     } else {
         std::copy(atoms.begin(), atoms.end(), local);
     }
-    result = selector ? libpd_message(dest, selector, n, argv) : libpd_list(dest, n, argv);
+    return selector ? libpd_message(dest, selector, n, argv) : libpd_list(dest, n, argv);
 }
 
 void toList(int argc, const t_atom* argv, List& list) {
@@ -155,8 +155,13 @@ PdBase::PdBase() : message_(std::make_unique<MessageBuffer>()) {
 }
 
 PdBase::~PdBase() {
+    release();
+}
+
+void PdBase::release() {
     PdBase::clear();
     if (hookOwner == this) hookOwner = nullptr;
+    inited_ = false;
 }
 
 bool PdBase::init(int numInChannels, int numOutChannels, int sampleRate, bool queued) {
@@ -406,9 +411,7 @@ void PdBase::finishList(const std::string& dest) {
         ofLogVerbose("Pd") << "list to \"" << dest << "\" dropped: the engine is not started";
         return;
     }
-    int result = 0;
-    sendList(dest.c_str(), nullptr, message_->atoms, result);
-    if (result != 0) ofLogVerbose("Pd") << "no receiver named \"" << dest << "\"";
+    if (sendList(dest.c_str(), nullptr, message_->atoms) != 0) ofLogVerbose("Pd") << "no receiver named \"" << dest << "\"";
 }
 
 void PdBase::finishMessage(const std::string& dest, const std::string& msg) {
@@ -421,9 +424,7 @@ void PdBase::finishMessage(const std::string& dest, const std::string& msg) {
         ofLogVerbose("Pd") << "message to \"" << dest << "\" dropped: the engine is not started";
         return;
     }
-    int result = 0;
-    sendList(dest.c_str(), msg.c_str(), message_->atoms, result);
-    if (result != 0) ofLogVerbose("Pd") << "no receiver named \"" << dest << "\"";
+    if (sendList(dest.c_str(), msg.c_str(), message_->atoms) != 0) ofLogVerbose("Pd") << "no receiver named \"" << dest << "\"";
 }
 
 // By index: a receiver may add or remove receivers while it is called.

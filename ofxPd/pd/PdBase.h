@@ -96,6 +96,8 @@ public:
     int sampleRate() const { return sampleRate_; }
 
 protected:
+    // clear(), and the engine's callbacks no longer reach this object.
+    void release();
     // Sets the engine's audio shape again; the patches, subscriptions,
     // receivers and DSP state stay.
     bool restartAudio(int numInChannels, int numOutChannels, int sampleRate);

@@ -326,6 +326,10 @@ TEST_F(PdEngine, ClosedPatchStopsAnsweringAndReopensWithSubscriptionsKept) {
 TEST_F(PdEngine, PatchAskingToQuitLeavesTheProgramRunning) {
     OpenPatch quit("quit.pd");
     EXPECT_TRUE(quit.patch.isValid());
+    // It did ask, and was told no.
+    int refusals = 0;
+    for (const std::string& line : recorder->prints) refusals += line.find("quit ignored") != std::string::npos;
+    EXPECT_EQ(refusals, 2);
     EXPECT_TRUE(engine->isComputingAudio());
     Stream(2, 2).runSilence(2);
     OpenPatch echo("echo.pd");
