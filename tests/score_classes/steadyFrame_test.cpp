@@ -1,0 +1,58 @@
+// The score's per-frame calls reuse the storage reserved at construction:
+// once warm, a frame of every class allocates nothing.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "Fragtext.h"
+#include "fragCloud.h"
+#include "ofUtils.h"
+#include "scoreWindow.h"
+#include "singleBez.h"
+#include "wordsFade.h"
+
+namespace {
+
+TEST(SteadyFrame, NoClassAllocatesInAFrame) {
+    openScoreWindow();
+    std::vector<std::string> phrases;
+    for (int k = 0; k < 10; ++k)
+        phrases.push_back("the path goes down past the old mill and along the river number " +
+                          std::to_string(k));
+    singleBez curve(phrases, 31, scoreFont(37), 11, 30, 1.5f, 0, 1, 0);
+    curve.setup();
+    curve.minFrames = 1;
+    Fragtext grid(10, 12, 7, phrases, scoreFont(27), 300, 300, 600, 300, 10, 60, 20, 90);
+    grid.setup();
+    fragCloud cloud(10, 12, 8, phrases, scoreFont(30), 640, 360, 1280, 720, 3, 60);
+    cloud.setup();
+    wordsFade slot(phrases[3], scoreFont(30), {240, 130, 20}, -4, 100, 300, 38, 255, 800, 1000, 1000);
+    slot.setup();
+
+    long during = 0;
+    auto frame = [&](int n) {
+        // Loud and quiet playing in turn: long and short glyphs, new paths, wraps.
+        curve.amplitude = (n / 40) % 2 ? 95.0f : 40.0f;
+        grid.scheme = static_cast<float>(n % 13);
+        cloud.scheme = static_cast<float>(n % 20);
+        if (n % 100 == 0) slot.trigger = 1;
+        ofSetElapsedTimeMillis(300000 + static_cast<uint64_t>(n) * 17);
+        runFrame([&] {
+            const long before = heapAllocations.load();
+            curve.updateAndDraw();
+            grid.applyColourScheme();
+            grid.updateAndDraw();
+            cloud.updateAndDraw();
+            slot.update();
+            slot.draw();
+            during += heapAllocations.load() - before;
+        });
+    };
+    for (int n = 0; n < 60; ++n) frame(n);  // the fonts' own meshes grow to the longest text
+    during = 0;
+    for (int n = 60; n < 400; ++n) frame(n);
+    EXPECT_EQ(during, 0);
+    EXPECT_GT(curve.frameCount, 300);
+}
+
+} // namespace
