@@ -50,16 +50,29 @@ done
 [ -n "$control" ] || fail "no 850x700 control window at (0, 0)"
 [ -n "$score" ] || fail "no 1280x720 score window at (350, 0)"
 
-grep -q "^spy: open" "$work/out.txt" || fail "the patch did not open"
-
+# Waits until the output holds a line at least n times.
+wait_for() {
+  local line=$1 count=${2:-1}
+  for _ in $(seq 200); do
+    [ "$(grep -cxF "$line" "$work/out.txt")" -ge "$count" ] && return 0
+    sleep 0.05
+  done
+  fail "waited in vain for line $count of: $line"
+}
 press() {
   xdotool windowfocus --sync "$control" key "$1"
-  sleep "${2:-0.5}"
 }
+
+# The set-up's last message: the main loop runs from here.
+wait_for "spy: TO_PD_XV startsound1time 360000"
 press space
+wait_for "spy: TO_PD section 0"      # the score's first update of the run
 press space
+wait_for "spy: open" 2               # the deferred reset reopened the patch
 press 2
+wait_for "spy: TO_PD section 1"
 press s
+wait_for "spy: open" 3
 xdotool windowfocus --sync "$control" key Escape
 status=0
 wait "$program_pid" || status=$?
@@ -69,8 +82,10 @@ program_pid=
 # Each path's messages, in order, within the whole output.
 expected=(
   "spy: TO_PD start 1" "spy: TO_PD width 1280" "spy: TO_PD_RANGES lopitch 55" "spy: TO_PD_RANGES hipitch 91"
+  "spy: TO_PD section 0"
   "spy: TO_PD stop 1" "spy: open" "spy: TO_PD_LEVS inputlev 1"
   "spy: TO_PD playval 0" "spy: TO_PD start 1" "spy: TO_PD width 1280"
+  "spy: TO_PD_RANGES lopitch 55" "spy: TO_PD_RANGES hipitch 91" "spy: TO_PD section 1"
   "spy: TO_PD stop 1" "spy: open"
   "spy: TO_PD stop 1"
 )
