@@ -157,8 +157,11 @@ void ofApp::deferredReset() {
     pieceClock = 0;
     resetRequested = 0;
 
+    // Reopened from where it was opened; a patch that never opened is tried
+    // again at its set-up path.
+    const std::string file = patch.filename(), folder = patch.folder();
     pdWrapper.closePatch(patch);
-    patch = pdWrapper.openPatch("pd/_mainplus.pd");
+    patch = file.empty() ? pdWrapper.openPatch("pd/_mainplus.pd") : pdWrapper.openPatch(file, folder);
 
     sendAllLevels();
     sendScorePositions();
