@@ -177,6 +177,31 @@ TEST_F(LivePatch, OpensAndTakesTheWholeVocabularyWithoutALine) {
     EXPECT_EQ(recorder->prints, std::vector<std::string>{"_mainplus: unknown TO_PD nosuchkey 3"});
 }
 
+TEST_F(LivePatch, ALevelThatIsNotOneFloatIsNamedAndChangesNothing) {
+    const struct {
+        std::function<void()> steps;
+        const char* line;
+    } cases[] = {
+        {[] { engine->startMessage(); engine->addSymbol("inputlev"); engine->addSymbol("loud");
+              engine->finishList("TO_PD_LEVS"); },
+         "_mainplus: bad TO_PD_LEVS inputlev loud"},
+        {[] { engine->startMessage(); engine->addSymbol("inputlev"); engine->addFloat(1); engine->addFloat(2);
+              engine->finishList("TO_PD_LEVS"); },
+         "_mainplus: bad TO_PD_LEVS inputlev 1 2"},
+        {[] { engine->startMessage(); engine->addSymbol("inputlev"); engine->finishList("TO_PD_LEVS"); },
+         "_mainplus: bad TO_PD_LEVS inputlev"},
+    };
+    Stream stream;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        recorder->reset();
+        c.steps();
+        stream.run(0.3, sineOnFirst);
+        EXPECT_EQ(recorder->prints, std::vector<std::string>{c.line});
+        EXPECT_NEAR(recorder->last("inlev"), 91.0f, 1.0f) << "the input gain changed";
+    }
+}
+
 TEST_F(LivePatch, SineComesBackAsPitchAndLoudnessOnEveryVoiceAndSilenceSendsNothingPositive) {
     Stream stream;
     stream.run(1.0, sineOnFirst);
