@@ -80,7 +80,7 @@ as_lists() { local l; for l in "$@"; do printf ' \\; %s list %s' "${l%% *}" "${l
   done
 } > "$work/driver.pd"
 
-timeout 60 "$pd" -nogui -stderr -batch -r 44100 -inchannels 2 -outchannels 2 -noaudio \
+timeout 60 "$pd" -noprefs -nogui -stderr -batch -r 44100 -inchannels 2 -outchannels 2 -noaudio \
   -open "$work/driver.pd" > "$work/out.txt" 2>&1
 status=$?
 failed=0
