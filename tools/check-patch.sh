@@ -18,6 +18,8 @@ command -v "$pd" > /dev/null || { echo "no $pd program" >&2; exit 2; }
 
 dir=$(cd "$(dirname "$patch")" && pwd)
 name=$(basename "$patch")
+# The folder travels inside a Pd message, where a space would split it.
+case "$dir/$name" in *" "*) echo "the patch path must not contain a space: $dir/$name" >&2; exit 2;; esac
 work=$(mktemp -d)
 # CHECK_PATCH_KEEP=1 keeps the driver and pd's output for a look.
 [ -n "${CHECK_PATCH_KEEP:-}" ] && echo "work folder: $work" || trap 'rm -rf "$work"' EXIT
