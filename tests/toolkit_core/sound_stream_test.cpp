@@ -57,17 +57,25 @@ protected:
         const std::string name = "toolkit-core-" + std::to_string(getpid());
         setenv("JACK_DEFAULT_SERVER", name.c_str(), 1);
         setenv("JACK_NO_START_SERVER", "1", 1);
-        const char* args[] = {"jackd", "-n", name.c_str(), "-r", "-d", "dummy", "-r", "44100",
+        // A long client timeout (-t, ms): on a loaded machine the default
+        // half second lets a client's connection fail now and then.
+        const char* args[] = {"jackd", "-n", name.c_str(), "-r", "-t", "5000", "-d", "dummy", "-r", "44100",
                               "-p",    "2048", "-C", "2", "-P", "2", nullptr};
         posix_spawn_file_actions_t quiet;
         posix_spawn_file_actions_init(&quiet);
-        posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
+        jackLog = "/tmp/" + name + ".log";
+        posix_spawn_file_actions_addopen(&quiet, 1, jackLog.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_adddup2(&quiet, 1, 2);
         const int failed = posix_spawnp(&jackPid, "jackd", &quiet, nullptr, const_cast<char**>(args), environ);
         posix_spawn_file_actions_destroy(&quiet);
         ASSERT_EQ(failed, 0) << "could not start jackd";
         for (int i = 0; i < 100; ++i) {
-            if (std::system("jack_lsp >/dev/null 2>&1") == 0) return;
+            if (std::system("jack_lsp >/dev/null 2>&1") == 0) {
+                // A client that opens while the server is still noticing the
+                // last one has gone (jack_lsp here) can be refused: let it settle.
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                return;
+            }
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
         FAIL() << "the JACK dummy server did not come up";
@@ -78,6 +86,12 @@ protected:
             int status = 0;
             waitpid(jackPid, &status, 0);
         }
+        if (HasFailure()) {
+            // What the server said helps when the stream would not open.
+            const std::string show = "cat " + jackLog + " >&2";
+            (void)std::system(show.c_str());
+        }
+        if (!jackLog.empty()) unlink(jackLog.c_str());
         unsetenv("JACK_DEFAULT_SERVER");
     }
 
@@ -87,6 +101,7 @@ protected:
         return counter.load() >= atLeast;
     }
     pid_t jackPid = -1;
+    std::string jackLog;
 };
 }  // namespace
 

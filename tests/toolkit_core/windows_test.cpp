@@ -80,6 +80,7 @@ TEST_F(WindowTest, ContextsAreNotShared) {
 }
 
 TEST_F(WindowTest, FullScreenGoesToTheMonitorAtTheWindowsPosition) {
+    ASSERT_TRUE(ofInitWindowSystem());
     int count = 0;
     GLFWmonitor** monitors = glfwGetMonitors(&count);
     ASSERT_GE(count, 1);
