@@ -36,6 +36,16 @@ double msSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
+// Resident memory of the process in MB.
+double residentMb() {
+    long pages = 0, resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        std::fclose(f);
+    }
+    return static_cast<double>(resident) * 4096 / (1024.0 * 1024.0);
+}
+
 // CPU time of this thread: what the classes cost without the waits for the
 // rasteriser's threads when a full batch is handed over.
 double threadCpuMs() {
@@ -116,6 +126,7 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    const double memoryBefore = residentMb();
     std::vector<std::unique_ptr<singleBez>> curves;
     std::vector<std::unique_ptr<Fragtext>> grids;
     for (int k = 0; k < 8; ++k) {
@@ -141,6 +152,7 @@ int main(int argc, char** argv) {
     cloud.setup();
     cloud.width = W;
     cloud.height = H;
+    const double memoryObjects = residentMb() - memoryBefore;
 
     ofFbo fbo;
     fbo.allocate(1920, 1080, GL_RGBA, 0);
@@ -206,6 +218,7 @@ int main(int argc, char** argv) {
     const double perFrame = totalMs / frames;
     std::printf("score classes: 8 curves x 1500 glyphs, 8 grids and a cloud of 10 x 12, 1920x1080, %d frames\n",
                 frames);
+    std::printf("memory of the 8 curves (paths filled), 8 grids and the cloud: %.0f MB\n", memoryObjects);
     std::printf("ms per frame: %.2f (%.0f%% of 16.7 ms), worst %.2f ms\n", perFrame, 100.0 * perFrame / 16.7,
                 worstMs);
     std::printf("of which in the classes' calls: %.2f ms (%.0f%% of 16.7 ms), waits for the rasteriser included\n",

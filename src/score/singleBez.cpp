@@ -33,7 +33,8 @@ singleBez::singleBez(const std::vector<std::string>& phrases, int maxChunk,
     const size_t chars = std::max(glyphReserveChars, static_cast<size_t>(std::max(maxChunk, 0)) + 1);
     glyphMesh.resize(glyphCapacity);
     glyphText.resize(glyphCapacity);
-    for (int i = 0; i < glyphCapacity; ++i) {
+    // Only the slots a path can reach are given room: it ends at alphaCapacity glyphs.
+    for (int i = 0; i < alphaCapacity; ++i) {
         reserveMesh(glyphMesh[i], chars);
         glyphText[i].reserve(chars);
     }
