@@ -8,6 +8,7 @@
 #include <GLFW/glfw3.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -330,14 +331,27 @@ void ofGLRenderer::drawRectRounded(float x, float y, float w, float h, float r) 
     float xy[2 * kPoints];
     const float cx[4] = {x + w - r, x + w - r, x + r, x + r};
     const float cy[4] = {y + r, y + h - r, y + h - r, y + r};
-    const float startAngle[4] = {-static_cast<float>(M_PI) / 2, 0, static_cast<float>(M_PI) / 2,
-                                 static_cast<float>(M_PI)};
+    // Quarter-circle directions, computed once: corner k starts at k quarter turns
+    // from "up" (screen y points down, so this runs clockwise).
+    static const auto quarter = [] {
+        std::array<std::array<float, 2>, kCornerSegments + 1> dirs{};
+        for (int i = 0; i <= kCornerSegments; ++i) {
+            const double a = (3.14159265358979323846 / 2) * i / kCornerSegments;
+            dirs[i] = {static_cast<float>(std::sin(a)), static_cast<float>(-std::cos(a))};
+        }
+        return dirs;
+    }();
     int n = 0;
     for (int corner = 0; corner < 4; ++corner) {
         for (int i = 0; i <= kCornerSegments; ++i) {
-            float a = startAngle[corner] + (static_cast<float>(M_PI) / 2) * i / kCornerSegments;
-            xy[2 * n] = cx[corner] + r * std::cos(a);
-            xy[2 * n + 1] = cy[corner] + r * std::sin(a);
+            float dx = quarter[i][0], dy = quarter[i][1];
+            for (int turn = 0; turn < corner; ++turn) {  // rotate a quarter turn clockwise
+                const float t = dx;
+                dx = -dy;
+                dy = t;
+            }
+            xy[2 * n] = cx[corner] + r * dx;
+            xy[2 * n + 1] = cy[corner] + r * dy;
             ++n;
         }
     }
