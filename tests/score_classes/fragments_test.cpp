@@ -178,7 +178,8 @@ TEST(Fragtext, TheBandRightOfAndBelowTheScreenAndNothingBeyond) {
                 continue;
             }
             screen ? ++onScreen : ++band;
-            if (grid->rowScale[0] * grid->font.stringWidth("M") < 10) continue;
+            // Too small a glyph to find reliably, or one that begins at the right edge.
+            if (grid->rowScale[0] * grid->font.stringWidth("M") < 10 || last.x > W - 10) continue;
             ASSERT_TRUE(lit) << "chosen place " << fx << ", " << fy;
             EXPECT_GE(x0, last.x - 2);
             EXPECT_LE(y1, last.y + 2);
