@@ -63,13 +63,18 @@ TEST(SingleBez, BezierPointsByDeCasteljau) {
 TEST(SingleBez, AmplitudeSetsThePaceAndLengthOfGlyphs) {
     const struct {
         float amplitude;
+        float minFrames;
         int framesPerStep;
         size_t characters;
-    } cases[] = {{0, 10, 1}, {30, 10, 1}, {60, 5, 3}, {90, 1, 5}, {120, 1, 5}};
+    } cases[] = {{0, 1, 10, 1},  {30, 1, 10, 1}, {60, 1, 5, 3}, {90, 1, 1, 5}, {120, 1, 1, 5},
+                 {90, 4, 4, 5},
+                 // Under one frame per glyph: a step every frame, not a division by zero.
+                 {90, 0.5f, 1, 5}, {90, 0, 1, 5}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << "amplitude " << c.amplitude);
+        SCOPED_TRACE(testing::Message() << "amplitude " << c.amplitude << ", minFrames " << c.minFrames);
         auto curve = makeCurve();
         curve->amplitude = c.amplitude;
+        curve->minFrames = c.minFrames;
         beginOnStraightPath(*curve);
         std::vector<int> stepFrames;
         int placed = curve->glyphCount;
@@ -83,7 +88,8 @@ TEST(SingleBez, AmplitudeSetsThePaceAndLengthOfGlyphs) {
         }
         ASSERT_GE(stepFrames.size(), 3u);
         for (int f : stepFrames) EXPECT_EQ(f % c.framesPerStep, 0) << "step at frame " << f;
-        EXPECT_EQ(stepFrames.size(), size_t(40 / c.framesPerStep - (c.framesPerStep == 1 ? 1 : 0)));
+        // Frame 1 began the path; frames 2 to 40 step at the multiples of f.
+        EXPECT_EQ(stepFrames.size(), size_t(40 / c.framesPerStep - 1 / c.framesPerStep));
         // The first glyph of a path is one character; the others follow the amplitude.
         EXPECT_EQ(curve->glyphText[0].size(), 1u);
         for (int g = 1; g < curve->glyphCount; ++g) EXPECT_EQ(curve->glyphText[g].size(), c.characters);
@@ -102,6 +108,19 @@ TEST(SingleBez, FirstPathShowsPhraseOneAndThePhrasesFollowInOrder) {
         runFrame([&] { curve->updateAndDraw(); });
         EXPECT_EQ(curve->phraseIndex, next);
         EXPECT_EQ(curve->glyphText[0], std::string(1, char('a' + next)));
+    }
+}
+
+TEST(SingleBez, APhraseListShorterThanAtSetUpIsReadRound) {
+    auto curve = makeCurve();
+    curve->amplitude = 90;
+    curve->phrases = {"xyz", "", "q"};  // set up with ten
+    for (int path = 0; path < 12; ++path) {
+        curve->needNewCurve = 1.0f;
+        for (int i = 0; i < 3; ++i) runFrame([&] { curve->updateAndDraw(); });
+        // An empty phrase lays no glyph text; the others show pieces of themselves.
+        const std::string& shown = curve->phrases[static_cast<size_t>(curve->phraseIndex) % 3];
+        if (!shown.empty()) EXPECT_NE(shown.find(curve->glyphText[0]), std::string::npos) << curve->phraseIndex;
     }
 }
 

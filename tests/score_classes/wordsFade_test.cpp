@@ -132,6 +132,30 @@ TEST(WordsFade, TimedFadeStepsInHoldsAndStepsOut) {
     EXPECT_GT(odd->alpha, -odd->fadeOutStep);
 }
 
+TEST(WordsFade, AFadeOfNoLengthTakesOneFrame) {
+    // Dividing by a zero time would give an endless step and leave alpha at
+    // minus infinity, so that the slot never showed again.
+    auto slot = makeSlot(-4, 255, 0, 0, 0);
+    slot->alpha = 200;
+    slot->trigger = 1;
+    ofSetElapsedTimeMillis(kStart);
+    step(*slot);
+    EXPECT_FLOAT_EQ(slot->fadeInStep, 255);
+    EXPECT_FLOAT_EQ(slot->fadeOutStep, 255);
+    ofSetElapsedTimeMillis(kStart + 1);
+    step(*slot);
+    EXPECT_FLOAT_EQ(slot->alpha, -55);
+    step(*slot);
+    EXPECT_EQ(slot->trigger, 0);
+    // The next fade with times of its own shows again.
+    slot->fadeInMs = 800;
+    slot->fadeOutMs = 1000;
+    step(*slot);
+    slot->trigger = 1;
+    for (int frame = 0; frame < 20; ++frame) step(*slot);
+    EXPECT_GT(slot->alpha, 0);
+}
+
 TEST(WordsFade, FrameCountedModes) {
     const struct {
         const char* what;
