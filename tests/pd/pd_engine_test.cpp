@@ -5,6 +5,8 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstdlib>
+#include <new>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -13,6 +15,18 @@
 #include "ofLog.h"
 #include "ofUtils.h"
 #include "ofxPd.h"
+
+// Allocations through operator new on the thread that asks, while asked.
+thread_local bool countingAllocations = false;
+thread_local long allocations = 0;
+
+void* operator new(std::size_t size) {
+    if (countingAllocations) ++allocations;
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -184,6 +198,28 @@ TEST_F(PdEngine, SineThroughSigmundComesBackAsPitchAndLoudness) {
         ASSERT_FLOAT_EQ(stream.out[2 * i], 0.25f * sign) << "frame " << i;
         ASSERT_FLOAT_EQ(stream.out[2 * i + 1], -0.5f * sign) << "frame " << i;
     }
+}
+
+TEST_F(PdEngine, SteadyStateAudioDoesNotAllocate) {
+    OpenPatch analysis("analysis.pd");
+    struct Tally : pd::PdReceiver {
+        long floats = 0;
+        void receiveFloat(const std::string&, float) override { ++floats; }
+    } tally;
+    engine->removeReceiver(*recorder);
+    engine->addReceiver(tally);
+    Stream stream(2, 2);
+    auto sine = [](int, long n) { return 0.5f * static_cast<float>(std::sin(2 * pi * 440.0 * n / sampleRate)); };
+    stream.run(2, sine);
+    tally.floats = 0;
+    allocations = 0;
+    countingAllocations = true;
+    stream.run(10, sine);
+    countingAllocations = false;
+    engine->removeReceiver(tally);
+    engine->addReceiver(*recorder);
+    EXPECT_GT(tally.floats, 10);  // the receivers were called all along
+    EXPECT_EQ(allocations, 0);
 }
 
 TEST_F(PdEngine, FourStepListArrivesAsTwoAtomsAndPrintsOneLine) {
