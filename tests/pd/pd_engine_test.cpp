@@ -67,7 +67,20 @@ struct Recorder : pd::PdReceiver {
     std::vector<std::string> prints;
     std::vector<std::pair<std::string, float>> floats;
     std::vector<std::pair<std::string, pd::List>> lists;
+    std::vector<std::string> others;  // bangs, symbols and messages as text
 
+    void receiveBang(const std::string& dest) override {
+        std::lock_guard<std::mutex> hold(m);
+        others.push_back("bang " + dest);
+    }
+    void receiveSymbol(const std::string& dest, const std::string& symbol) override {
+        std::lock_guard<std::mutex> hold(m);
+        others.push_back("symbol " + dest + " " + symbol);
+    }
+    void receiveMessage(const std::string& dest, const std::string& msg, const pd::List& list) override {
+        std::lock_guard<std::mutex> hold(m);
+        others.push_back("message " + dest + " " + msg + " " + list.toString());
+    }
     void print(const std::string& message) override {
         std::lock_guard<std::mutex> hold(m);
         prints.push_back(message);
@@ -92,6 +105,7 @@ struct Recorder : pd::PdReceiver {
         prints.clear();
         floats.clear();
         lists.clear();
+        others.clear();
     }
 };
 
@@ -238,6 +252,49 @@ TEST_F(PdEngine, FourStepListArrivesAsTwoAtomsAndPrintsOneLine) {
     // [print] hands its line over in pieces; the receiver sees it whole.
     ASSERT_EQ(recorder->prints.size(), 1u);
     EXPECT_EQ(recorder->prints[0], "echo: list inputlev 0.2");
+}
+
+TEST_F(PdEngine, EveryKindOfValueOnASubscribedNameReachesItsCallback) {
+    engine->subscribe("kinds");
+    engine->sendBang("kinds");
+    engine->sendFloat("kinds", -2.5f);
+    engine->sendSymbol("kinds", "word");
+    engine->startMessage();
+    engine->addFloat(1);
+    engine->addSymbol("b");
+    engine->finishMessage("kinds", "hello");
+    sendPair("kinds", "key", 7);
+    engine->unsubscribe("kinds");
+    engine->sendFloat("kinds", 1);  // no longer heard
+
+    EXPECT_EQ(recorder->others,
+              (std::vector<std::string>{"bang kinds", "symbol kinds word", "message kinds hello 1 b"}));
+    EXPECT_EQ(recorder->floatsOn("kinds"), std::vector<float>{-2.5f});
+    ASSERT_EQ(recorder->lists.size(), 1u);
+    EXPECT_EQ(recorder->lists[0].second.toString(), "key 7");
+}
+
+TEST_F(PdEngine, LongListArrivesWholeAndItsLongPrintLineInPieces) {
+    OpenPatch echo("echo.pd");
+    constexpr int atoms = 300;
+    engine->startMessage();
+    std::string expected = "echo: list";
+    for (int i = 0; i < atoms; ++i) {
+        engine->addSymbol("word" + std::to_string(1000 + i));
+        expected += " word" + std::to_string(1000 + i);
+    }
+    engine->finishList("echo-in");
+
+    ASSERT_EQ(recorder->lists.size(), 1u);
+    EXPECT_EQ(recorder->lists[0].second.len(), atoms);
+    EXPECT_EQ(recorder->lists[0].second.getSymbol(atoms - 1), "word1299");
+    ASSERT_GE(recorder->prints.size(), 2u);
+    std::string joined;
+    for (const std::string& piece : recorder->prints) {
+        EXPECT_LE(piece.size(), 2047u);
+        joined += piece;
+    }
+    EXPECT_EQ(joined, expected);
 }
 
 TEST_F(PdEngine, StepsOutOfOrderAreRefusedAndLeaveTheNextMessageIntact) {
