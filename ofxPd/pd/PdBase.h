@@ -1,10 +1,11 @@
 // Our C++ face of the Pd engine (libpd's C API). The engine exists once per
 // process and cannot be torn down: the first init starts it, later inits
 // (from this object or another) only set its audio shape again and make the
-// newest PdBase the one the engine's callbacks reach.
+// newest PdBase the one the engine's callbacks reach, with only its names
+// bound.
 //
-// PdBase takes no lock: ofxPd wraps every call in one global lock, and the
-// engine must only be driven through one such wrapper.
+// PdBase takes no lock, and the engine is built without its own: drive it
+// through ofxPd, which takes one global lock around every call.
 #pragma once
 
 #include <memory>
