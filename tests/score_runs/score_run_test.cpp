@@ -161,6 +161,72 @@ TEST(DesktopFolder, FromTheUserDirsFileElseHomeDesktopElseEmpty) {
     setenv("HOME", savedHome.c_str(), 1);
 }
 
+TEST(WordSlots, PhraseCountersWrapBeforeReadingPastTheirTable) {
+    const std::vector<std::string> table = {"a", "b", "c"};
+    // Advance first: step, wrap, read.
+    int early = 0;
+    std::string read;
+    for (int i = 0; i < 4; ++i) read += app().phraseAdvanceFirst(early, table);
+    EXPECT_EQ(read, "bcab");
+    float late = 2.9f;  // cut to a whole number when it indexes
+    EXPECT_EQ(app().phraseAdvanceFirst(late, table), "a");
+    EXPECT_EQ(late, 0);
+    // Take first: wrap, read, step; the lead slot may switch to a shorter table.
+    float lead = 0;
+    read.clear();
+    for (int i = 0; i < 4; ++i) read += app().phraseTakeFirst(lead, table);
+    EXPECT_EQ(read, "abca");
+    EXPECT_EQ(lead, 1);
+    lead = 7;
+    EXPECT_EQ(app().phraseTakeFirst(lead, table), "a");
+    EXPECT_EQ(lead, 1);
+    // An empty table gives an empty phrase and leaves the counter.
+    const std::vector<std::string> none;
+    EXPECT_EQ(app().phraseAdvanceFirst(early, none), "");
+    EXPECT_EQ(app().phraseTakeFirst(lead, none), "");
+    EXPECT_EQ(lead, 1);
+}
+
+TEST(WordSlots, TheFadingCycleFiresFadesAndGoesIdleAfterTheFadeOut) {
+    ensureIdle();
+    harness->scoreWindow->makeCurrent();
+    const int k = 3;
+    wordsFade& slot = *app().wordSlots[k];
+    slot.fadeInMs = 900;
+    slot.holdMs = 1700;
+    slot.fadeOutMs = 1200;
+    slot.mode = -4;
+    slot.alpha = 0;
+    slot.trigger = 0;
+    slot.startMs = 0;
+    app().slotState[k] = 0;
+    app().sectionTime = 1000;
+    app().fireSlot(k, "over the stile");
+    EXPECT_EQ(app().slotState[k], 1);
+    EXPECT_EQ(slot.text, "over the stile");
+    app().slotFadingStep(k);
+    EXPECT_EQ(app().slotState[k], 2);
+    EXPECT_EQ(slot.trigger, 1);
+    EXPECT_EQ(app().slotEndTimes[k], 1000 + 900 + 1700);
+    EXPECT_GT(slot.alpha, 0) << "processed in the frame of its firing";
+    // Left out of the draw, the slot is updated but does not fade.
+    const float alpha = slot.alpha;
+    app().slotFadingStep(k, false);
+    EXPECT_EQ(slot.alpha, alpha);
+    // Busy until the end time plus the fade-out, whatever the voice does.
+    const struct {
+        float T;
+        float state;
+    } course[] = {{3600, 2}, {4800, 2}, {4801, 0}};
+    for (const auto& step : course) {
+        SCOPED_TRACE(step.T);
+        app().sectionTime = step.T;
+        app().slotFadingStep(k);
+        EXPECT_EQ(app().slotState[k], step.state);
+    }
+    EXPECT_EQ(app().slotEndTimes[k], 0);
+}
+
 TEST(Timeline, TheFirstUpdateTellsThePatchTheRunThenSection0) {
     ensureIdle();
     app().keyPressed(' ');
@@ -505,7 +571,7 @@ TEST(ScoreWindow, IdleIsBlackAndLoudVoicesDraw) {
     EXPECT_GT(reader.litPixels(), 2000u);
 }
 
-// The whole of section 0 at three times the speed, with voices that swell and
+// The whole of section 0 at four times the speed, with voices that swell and
 // fade and pitches that wander; a few frames are kept as pictures.
 TEST(Section0, AnAcceleratedRunThroughTheWholeSection) {
     startRun();
@@ -523,7 +589,7 @@ TEST(Section0, AnAcceleratedRunThroughTheWholeSection) {
         }
         reader.armed = kept < std::size(keepAt) && app().sectionTime >= keepAt[kept];
         const bool keep = reader.armed;
-        frame(50);
+        frame(1000.0 / 15);
         if (keep) savePng("section0-" + std::to_string(static_cast<int>(keepAt[kept++] / 1000)) + "s.png");
         for (int k = 0; k < 8; ++k) shownSlots += app().wordSlots[k]->alpha > 0;
         const std::vector<std::string> more = app().takeSpyLines();
