@@ -3,6 +3,8 @@
 // drives it (audioIn then audioOut with interleaved buffers).
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
@@ -390,6 +392,26 @@ TEST_F(PdEngine, MissingOrBrokenPatchLogsAndGivesAnInvalidHandle) {
     OpenPatch echo("echo.pd");
     sendPair("echo-in", "still", 1);
     EXPECT_EQ(recorder->lists.size(), 1u);
+}
+
+// As the program runs: a relative data folder, resolved from the working
+// folder, for both the patch and the search path.
+TEST_F(PdEngine, RelativeDataFolderServesPatchAndSearchPath) {
+    char previous[4096];
+    ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
+    ASSERT_EQ(chdir(PD_TEST_PATCHES "nested"), 0);
+    ofSetDataPathRoot("../");
+    engine->addToSearchPath("lib");
+    pd::Patch patch = engine->openPatch("nested/uses-abstraction.pd");
+    ofSetDataPathRoot(PD_TEST_PATCHES);
+    ASSERT_EQ(chdir(previous), 0);
+
+    ASSERT_TRUE(patch.isValid());
+    EXPECT_EQ(patch.filename(), "uses-abstraction.pd");
+    EXPECT_EQ(patch.path(), "../nested");
+    engine->sendFloat("abs-in", 21);
+    EXPECT_EQ(recorder->floatsOn("float-out"), std::vector<float>{42});
+    engine->closePatch(patch);
 }
 
 TEST_F(PdEngine, ClosingTwiceThroughCopiesClosesOnce) {
