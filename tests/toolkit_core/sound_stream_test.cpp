@@ -132,6 +132,22 @@ TEST_F(JackDummyTest, DuplexStreamCallsAudioInThenAudioOutEveryBuffer) {
     stream.close();  // closing twice is harmless
 }
 
+TEST_F(JackDummyTest, TheServerGoingAwayMidStreamLeavesAStreamThatStopsAndClosesSafely) {
+    CountingApp app;
+    ofSoundStream stream;
+    ASSERT_TRUE(stream.setup(&app, 2, 2, 44100, 2048, 3));
+    ASSERT_TRUE(waitFor(app.outBuffers, 2));
+    kill(jackPid, SIGTERM);
+    int status = 0;
+    waitpid(jackPid, &status, 0);
+    jackPid = -1;
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_FALSE(stream.isRunning());
+    stream.stop();
+    stream.close();
+    EXPECT_FALSE(stream.isOpen());
+}
+
 TEST_F(JackDummyTest, AnOpenTheDeviceRefusesGivesFalseAndNothingRuns) {
     struct Case {
         const char* what;
