@@ -7,11 +7,15 @@
 
 #include "ofBaseApp.h"
 
-ofSoundStream::ofSoundStream() = default;
+ofSoundStream::ofSoundStream() : stream(std::make_unique<ofRtAudioSoundStream>()) {}
 
-ofSoundStream::~ofSoundStream() { close(); }
+ofSoundStream::~ofSoundStream() = default;
 
-bool ofSoundStream::setup(ofBaseApp* application, int outChannels, int inChannels, int rate, int frames,
+ofRtAudioSoundStream::ofRtAudioSoundStream() = default;
+
+ofRtAudioSoundStream::~ofRtAudioSoundStream() { close(); }
+
+bool ofRtAudioSoundStream::setup(ofBaseApp* application, int outChannels, int inChannels, int rate, int frames,
                           int nBuffers) {
     close();
     app = application;
@@ -31,7 +35,7 @@ bool ofSoundStream::setup(ofBaseApp* application, int outChannels, int inChannel
         options.numberOfBuffers = nBuffers > 0 ? static_cast<unsigned>(nBuffers) : 0;
         unsigned bufferFrames = frames > 0 ? static_cast<unsigned>(frames) : 0;
         audio->openStream(outputChannels > 0 ? &output : nullptr, inputChannels > 0 ? &input : nullptr,
-                          RTAUDIO_FLOAT32, static_cast<unsigned>(rate), &bufferFrames, &ofSoundStream::callback,
+                          RTAUDIO_FLOAT32, static_cast<unsigned>(rate), &bufferFrames, &ofRtAudioSoundStream::callback,
                           this, &options);
         // The device may have chosen its own period.
         bufferSize = static_cast<int>(bufferFrames);
@@ -44,7 +48,7 @@ bool ofSoundStream::setup(ofBaseApp* application, int outChannels, int inChannel
     return true;
 }
 
-bool ofSoundStream::start() {
+bool ofRtAudioSoundStream::start() {
     if (!audio || !audio->isStreamOpen()) return false;
     if (audio->isStreamRunning()) return true;
     try {
@@ -56,7 +60,7 @@ bool ofSoundStream::start() {
     return true;
 }
 
-void ofSoundStream::stop() {
+void ofRtAudioSoundStream::stop() {
     if (!audio || !audio->isStreamOpen() || !audio->isStreamRunning()) return;
     try {
         audio->stopStream();
@@ -65,7 +69,7 @@ void ofSoundStream::stop() {
     }
 }
 
-void ofSoundStream::close() {
+void ofRtAudioSoundStream::close() {
     if (!audio) return;
     stop();
     if (audio->isStreamOpen()) {
@@ -78,13 +82,13 @@ void ofSoundStream::close() {
     audio.reset();
 }
 
-bool ofSoundStream::isOpen() const { return audio && audio->isStreamOpen(); }
+bool ofRtAudioSoundStream::isOpen() const { return audio && audio->isStreamOpen(); }
 
-bool ofSoundStream::isRunning() const { return audio && audio->isStreamOpen() && audio->isStreamRunning(); }
+bool ofRtAudioSoundStream::isRunning() const { return audio && audio->isStreamOpen() && audio->isStreamRunning(); }
 
 // Audio thread: no allocation, no lock, no log.
-int ofSoundStream::callback(void* output, void* input, unsigned int frames, double, unsigned int, void* user) {
-    auto* self = static_cast<ofSoundStream*>(user);
+int ofRtAudioSoundStream::callback(void* output, void* input, unsigned int frames, double, unsigned int, void* user) {
+    auto* self = static_cast<ofRtAudioSoundStream*>(user);
     ofBaseApp* app = self->app;
     const int n = static_cast<int>(frames);
     if (input && self->inputChannels > 0 && app) app->audioIn(static_cast<float*>(input), n, self->inputChannels);

@@ -10,12 +10,13 @@
 class RtAudio;
 class ofBaseApp;
 
-class ofSoundStream {
+// The stream over RtAudio; ofSoundStream below is what applications hold.
+class ofRtAudioSoundStream {
 public:
-    ofSoundStream();
-    ~ofSoundStream();
-    ofSoundStream(const ofSoundStream&) = delete;
-    ofSoundStream& operator=(const ofSoundStream&) = delete;
+    ofRtAudioSoundStream();
+    ~ofRtAudioSoundStream();
+    ofRtAudioSoundStream(const ofRtAudioSoundStream&) = delete;
+    ofRtAudioSoundStream& operator=(const ofRtAudioSoundStream&) = delete;
 
     // Opens and starts the stream. An audio library error is printed with
     // its own message and gives false; the program goes on without sound.
@@ -46,4 +47,30 @@ private:
     int inputChannels = 0, outputChannels = 0;
     int sampleRate = 0, bufferSize = 0;
     std::atomic<unsigned long long> tickCount{0};
+};
+
+class ofSoundStream {
+public:
+    ofSoundStream();
+    ~ofSoundStream();
+    ofSoundStream(const ofSoundStream&) = delete;
+    ofSoundStream& operator=(const ofSoundStream&) = delete;
+
+    bool setup(ofBaseApp* app, int outChannels, int inChannels, int sampleRate, int bufferSize, int nBuffers) {
+        return stream->setup(app, outChannels, inChannels, sampleRate, bufferSize, nBuffers);
+    }
+    bool start() { return stream->start(); }
+    void stop() { stream->stop(); }
+    void close() { stream->close(); }
+    bool isOpen() const { return stream->isOpen(); }
+    bool isRunning() const { return stream->isRunning(); }
+    int getNumInputChannels() const { return stream->getNumInputChannels(); }
+    int getNumOutputChannels() const { return stream->getNumOutputChannels(); }
+    int getSampleRate() const { return stream->getSampleRate(); }
+    int getBufferSize() const { return stream->getBufferSize(); }
+    unsigned long long getTickCount() const { return stream->getTickCount(); }
+    ofRtAudioSoundStream& getSoundStream() { return *stream; }
+
+private:
+    std::unique_ptr<ofRtAudioSoundStream> stream;
 };
