@@ -10,12 +10,27 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <new>
 
 #include "appHarness.h"
 #include "singleBez.h"
 #include "wordsFade.h"
 
 namespace fs = std::filesystem;
+
+// Allocations made while the score window's handlers run, counted from its
+// update to the end of its draw (main thread only; the audio thread is idle
+// without a server).
+static bool countingAllocations = false;
+static long scoreAllocations = 0;
+
+void* operator new(std::size_t size) {
+    if (countingAllocations) ++scoreAllocations;
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -42,6 +57,13 @@ struct WindowReader {
 };
 WindowReader reader;
 
+struct AllocationWindow {
+    bool enabled = false;
+    void begin(ofEventArgs&) { countingAllocations = enabled; }
+    void end(ofEventArgs&) { countingAllocations = false; }
+};
+AllocationWindow allocationWindow;
+
 class HarnessEnvironment : public ::testing::Environment {
 public:
     void SetUp() override {
@@ -59,6 +81,10 @@ public:
         harness = new AppHarness(SCORE_TEST_DATA);
         ofAddListener(harness->scoreWindow->events().draw, &reader, &WindowReader::onDraw,
                       OF_EVENT_ORDER_AFTER_APP + 1);
+        ofAddListener(harness->scoreWindow->events().update, &allocationWindow, &AllocationWindow::begin,
+                      OF_EVENT_ORDER_AFTER_APP - 1);
+        ofAddListener(harness->scoreWindow->events().draw, &allocationWindow, &AllocationWindow::end,
+                      OF_EVENT_ORDER_AFTER_APP + 2);
     }
     void TearDown() override {
         std::error_code ignored;
@@ -569,6 +595,37 @@ TEST(ScoreWindow, IdleIsBlackAndLoudVoicesDraw) {
     reader.armed = true;
     frame();
     EXPECT_GT(reader.litPixels(), 2000u);
+}
+
+TEST(ScoreWindow, SteadyFramesOfSection0DoNotAllocate) {
+    // The count sees the section start's copies of the phrase tables...
+    ensureIdle();
+    app().keyPressed(' ');
+    scoreAllocations = 0;
+    allocationWindow.enabled = true;
+    frame();
+    allocationWindow.enabled = false;
+    EXPECT_GT(scoreAllocations, 0);
+    // ...and none once the section runs.
+    for (float T : {100000.0f, 178000.0f}) {
+        SCOPED_TRACE(T);
+        setSectionTime(T);
+        auto loudFrames = [&](int count) {
+            for (int i = 0; i < count; ++i) {
+                for (int k = 0; k < 8; ++k) {
+                    app().voiceAmplitudes[k] = 80;
+                    app().voicePitches[k] = 58 + 4 * k + 6 * std::sin(i / 20.0);
+                }
+                frame();
+            }
+        };
+        loudFrames(240);  // every slot has fired and the cloud has changed font
+        scoreAllocations = 0;
+        allocationWindow.enabled = true;
+        loudFrames(240);
+        allocationWindow.enabled = false;
+        EXPECT_EQ(scoreAllocations, 0);
+    }
 }
 
 // The whole of section 0 at four times the speed, with voices that swell and
