@@ -114,11 +114,19 @@ public:
     float lowPitch, highPitch;
     float clockMinutes, clockSeconds, sectionMinutes, sectionSeconds;
     int rangeWarningSteady;
+    // Texts rebuilt every frame into buffers kept here, so a frame allocates nothing.
+    std::string inputDeviceText, outputDeviceText, sectionText, pieceClockText, sectionClockText;
+    std::string decayText, wetText;
+    // The last stage of draw: reverb, strips, meters, scale and trigger slider.
+    void drawMixer();
 
     // ---- faders, pointers, trigger ----
     float inputGain, inputKnobY, instKnobY, instGain, masterKnobY, masterGain, fxKnobY, fxGain;
     float reverbDecay;
     int hover;
+    // The control window, taken in its own draw: mouse events can arrive while
+    // the score window is the current one, and the cursor belongs to this window.
+    std::weak_ptr<ofAppBaseWindow> controlWindowHandle;
     float decayKnobY, reverbWet, wetKnobY, reverbDry, dryKnobY;
     float lowMarkerX, highMarkerX, committedLowX, committedHighX;
     float draggingLow, draggingHigh;
