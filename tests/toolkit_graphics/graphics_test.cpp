@@ -271,10 +271,12 @@ TEST_F(Graphics, BackgroundClearsNowAndEveryFrame) {
 }
 
 TEST_F(Graphics, StringsShowGlyphPixelsWithinTheirWidth) {
-    for (const std::string& file : {std::string(kAccanthis), sourceSansPath()}) {
-        SCOPED_TRACE(file);
+    const std::pair<std::string, bool> cases[] = {
+        {kAccanthis, true}, {sourceSansPath(), true}, {sourceSansPath(), false}};
+    for (const auto& [file, antialiased] : cases) {
+        SCOPED_TRACE(file + (antialiased ? " antialiased" : " monochrome"));
         ofTrueTypeFont font;
-        ASSERT_TRUE(font.load(file, 30));
+        ASSERT_TRUE(font.load(file, 30, antialiased));
         const std::string text = "Hamburg wolf";
         const float x = 20, y = 150;
         const float width = font.stringWidth(text);
