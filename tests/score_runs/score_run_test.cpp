@@ -357,9 +357,11 @@ TEST(Timeline, ALaterRunReachesInitialisedSectionsWithoutTheirInitialisation) {
 
 TEST(Timeline, TheRangeWarningTurnsSteadyAtThe1801stScoreDraw) {
     ensureIdle();
-    app().scoreFrameCounter = 0;
+    // 1790 idle draws since a reset, then the last ones before and at the 1801st.
+    app().scoreFrameCounter = 1790;
     app().rangeWarningSteady = 0;
-    frames(1800);
+    frames(10);
+    EXPECT_EQ(app().scoreFrameCounter, 1800);
     EXPECT_EQ(app().rangeWarningSteady, 0);
     frame();
     EXPECT_EQ(app().rangeWarningSteady, 1);
