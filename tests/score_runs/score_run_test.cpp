@@ -402,6 +402,8 @@ TEST(Section0, TheTitleFadesInFrom5sOutFrom12sAndIsGoneAfter35s) {
     EXPECT_EQ(app().headingText,
               (std::vector<std::string>{"Velmoor", "Quendral", "words from Tobryn's description \nof a favourite walk"}));
     // Up to 5 s nothing; then +5 per frame for 51 frames; held until 12 s.
+    frames(30);
+    setSectionTime(4500);
     while (app().sectionTime <= 5000) {
         EXPECT_EQ(app().headingAlpha, 0);
         frame();
