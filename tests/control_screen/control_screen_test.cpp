@@ -1,0 +1,449 @@
+// The control window's screen, mouse handlers and idle buttons on real
+// frames, with the spy patch standing in for the real one: the values the
+// screen derives, the messages each control sends, and what the performer
+// sees in a few telling pixels.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "appHarness.h"
+#include "documents.h"
+
+namespace {
+
+AppHarness* harness = nullptr;
+
+class HarnessEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override { harness = new AppHarness(testPatchesFolder() + "/spy"); }
+};
+const auto* const environment = ::testing::AddGlobalTestEnvironment(new HarnessEnvironment);
+
+// With the set-up's origins: P = 425, Y = -40, X = 60.
+constexpr int pointerBandY = 575;  // inside P + 140 .. P + 170
+
+std::vector<std::string> openedDocuments;
+int fakeOpener(const std::string& path) {
+    openedDocuments.push_back(path);
+    return 0;
+}
+
+// Reads the whole control window after the application has drawn its frame,
+// before the swap.
+struct FrameGrab {
+    std::vector<unsigned char> pixels;
+    int width = 0;
+    void onDraw(ofEventArgs&) {
+        width = ofGetWidth();
+        ofReadPixelsRGBA(0, 0, width, ofGetHeight(), pixels);
+    }
+    std::array<int, 3> at(int x, int y) const {
+        const unsigned char* p = &pixels[(static_cast<size_t>(y) * width + x) * 4];
+        return {p[0], p[1], p[2]};
+    }
+};
+
+class ControlScreen : public ::testing::Test {
+protected:
+    RecordingApp& app() { return *harness->app; }
+
+    void SetUp() override {
+        documentOpener = fakeOpener;
+        openedDocuments.clear();
+        RecordingApp& a = app();
+        a.running = 0;
+        a.liveRun = 0;
+        a.soundfileMode = 0;
+        harness->runFrames(1);  // carries out any reset still due
+        a.testTone = 0;
+        a.faderResetArmed = 0;
+        a.inputGain = a.fxGain = a.masterGain = 1.0f;
+        a.instGain = 0.2f;
+        a.inputKnobY = a.fxKnobY = a.masterKnobY = a.instKnobY = 0;
+        a.reverbDecay = 80;
+        a.reverbWet = 0.8f;
+        a.decayKnobY = a.wetKnobY = 0;
+        a.triggerLevel = 30;
+        a.lowMarkerX = a.committedLowX = ofMap(55, 21, 108, 10, 610, false);
+        a.highMarkerX = a.committedHighX = ofMap(91, 21, 108, 10, 610, false);
+        a.draggingLow = a.draggingHigh = 0;
+        a.rangeWarningSteady = 0;
+        a.voiceAmplitudes[7] = 0;
+        a.inputMeter = 0;
+        a.takeSpyLines();
+    }
+
+    FrameGrab grabFrame() {
+        FrameGrab grab;
+        ofAddListener(harness->controlWindow->events().draw, &grab, &FrameGrab::onDraw, OF_EVENT_ORDER_AFTER_APP);
+        harness->runFrames(1);
+        ofRemoveListener(harness->controlWindow->events().draw, &grab, &FrameGrab::onDraw);
+        return grab;
+    }
+};
+
+TEST_F(ControlScreen, TheRangeComesFromThePointersEveryFrame) {
+    const struct {
+        float lowX, highX, lowPitch, highPitch;
+    } cases[] = {
+        // the set-up's pointers, 244.48 and 492.76 shown to two places
+        {ofMap(55, 21, 108, 10, 610, false), ofMap(91, 21, 108, 10, 610, false), 55, 91},
+        {244.48f, 492.76f, 54, 91},  // just left of the set-up's low pointer
+        {10, 210, 21, 50},           // the far ends of the pointers' reach
+        {509, 609, 93, 107},
+        {400, 300, 77, 63},  // the low pointer right of the high one
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lowX);
+        app().lowMarkerX = c.lowX;
+        app().highMarkerX = c.highX;
+        harness->runFrames(1);
+        EXPECT_EQ(app().lowPitch, c.lowPitch);
+        EXPECT_EQ(app().highPitch, c.highPitch);
+    }
+}
+
+TEST_F(ControlScreen, ClocksShowMinutesAndPaddedSecondsOnlyWhileRunning) {
+    const struct {
+        int running;
+        float clock;
+        const char* text;
+    } cases[] = {
+        {1, 187500, "3 : 07"},  {1, 902000, "15 : 02"}, {1, 129999, "2 : 09"}, {1, 130000, "2 : 10"},
+        {1, 3665000, "61 : 05"}, {1, 0, "0 : 00"},      {1, -500, "0 : 00"},   {0, 187500, "0 : 00"},
+        {1, 59999, "0 : 59"},
+    };
+    app().initialSent = 1;  // keeps the score from starting a section around the frame
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.clock);
+        app().running = c.running;
+        app().pieceClock = c.clock;
+        app().sectionTime = c.clock;
+        harness->runFrames(1);
+        EXPECT_EQ(app().pieceClockText, c.text);
+        EXPECT_EQ(app().sectionClockText, c.text);
+    }
+    app().running = 0;
+    app().initialSent = 0;
+    app().pieceClock = 0;
+    app().sectionTime = 0;
+
+    EXPECT_FLOAT_EQ(app().clockMinutes, 0);
+    const struct {
+        int section;
+        const char* text;
+    } sections[] = {{-1, "section: 0"}, {0, "section: 1"}, {2, "section: 3"}};
+    for (const auto& s : sections) {
+        app().currentSection = s.section;
+        harness->runFrames(1);
+        EXPECT_EQ(app().sectionText, s.text);
+    }
+    app().currentSection = -1;
+}
+
+TEST_F(ControlScreen, ClockValuesKeepTheSecondsFraction) {
+    app().initialSent = 1;
+    app().running = 1;
+    app().pieceClock = 187500;
+    app().sectionTime = 61250;
+    harness->runFrames(1);
+    EXPECT_FLOAT_EQ(app().clockMinutes, 3);
+    EXPECT_FLOAT_EQ(app().clockSeconds, 7.5f);
+    EXPECT_FLOAT_EQ(app().sectionMinutes, 1);
+    EXPECT_FLOAT_EQ(app().sectionSeconds, 1.25f);
+    app().running = 0;
+    app().initialSent = 0;
+    app().pieceClock = 0;
+    app().sectionTime = 0;
+}
+
+TEST_F(ControlScreen, EachFaderDragSetsItsKnobAndValueAndSendsIt) {
+    const struct {
+        const char* what;
+        int x, y;
+        std::vector<std::string> messages;
+        float ofApp::*knob;
+        float knobY;
+        float ofApp::*value;
+        float expected;
+    } cases[] = {
+        {"input at unity", 120, 370, {"TO_PD_LEVS inputlev 1.001"}, &ofApp::inputKnobY, 370, &ofApp::inputGain, 1.001f},
+        {"input in the top margin", 111, 306, {"TO_PD_LEVS inputlev 1.43"}, &ofApp::inputKnobY, 306, &ofApp::inputGain,
+         1.43f},
+        {"input low: silence", 134, 497, {"TO_PD_LEVS inputlev 0"}, &ofApp::inputKnobY, 497, &ofApp::inputGain, 0},
+        {"input at 0.1", 134, 496, {"TO_PD_LEVS inputlev 0.1001"}, &ofApp::inputKnobY, 496, &ofApp::inputGain,
+         0.1001f},
+        {"effects", 171, 410, {"TO_PD_LEVS fxlev 0.715"}, &ofApp::fxKnobY, 410, &ofApp::fxGain, 0.715f},
+        {"instrument", 254, 511, {"TO_PD_LEVS ampinstlev 0"}, &ofApp::instKnobY, 511, &ofApp::instGain, 0},
+        {"master", 321, 310, {"TO_PD_LEVS masterlev 1.43"}, &ofApp::masterKnobY, 310, &ofApp::masterGain, 1.43f},
+        {"decay", 401, 440, {"TO_PD_LEVS rvblev 50"}, &ofApp::decayKnobY, 440, &ofApp::reverbDecay, 50},
+        {"wet", 449, 410, {"TO_PD_LEVS rvbwetlev 0.75"}, &ofApp::wetKnobY, 410, &ofApp::reverbWet, 0.75f},
+        {"between input and effects", 135, 370, {}, &ofApp::inputKnobY, 0, &ofApp::inputGain, 1},
+        {"below the strips", 120, 512, {}, &ofApp::inputKnobY, 0, &ofApp::inputGain, 1},
+        {"reverb row top", 401, 380, {}, &ofApp::decayKnobY, 0, &ofApp::reverbDecay, 80},
+        {"third reverb column", 470, 440, {}, &ofApp::decayKnobY, 0, &ofApp::reverbDecay, 80},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        app().mouseDragged(c.x, c.y, 0);
+        EXPECT_EQ(app().takeSpyLines(), c.messages);
+        EXPECT_FLOAT_EQ(app().*c.knob, c.knobY);
+        EXPECT_NEAR(app().*c.value, c.expected, 1e-4);
+    }
+}
+
+TEST_F(ControlScreen, TheTriggerSliderFollowsItsColumnAndFeedsTheScore) {
+    const struct {
+        int x, y;
+        float level;
+    } cases[] = {{81, 410, 50}, {110, 306, 100}, {100, 511, 0}, {80, 410, 30}, {100, 513, 30}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
+        SetUp();
+        app().mouseDragged(c.x, c.y, 0);
+        EXPECT_FLOAT_EQ(app().triggerLevel, c.level);
+        EXPECT_TRUE(app().takeSpyLines().empty());
+        app().scoreThreshold = -1;
+        app().scoreAmplitudeMax = -1;
+        harness->runFrames(1);
+        EXPECT_FLOAT_EQ(app().scoreThreshold, c.level);
+        EXPECT_FLOAT_EQ(app().scoreAmplitudeMax, 90);
+    }
+    // One event over both columns moves the slider and the input fader.
+    SetUp();
+    app().mouseDragged(112, 370, 0);
+    EXPECT_FLOAT_EQ(app().triggerLevel, 70);
+    EXPECT_EQ(app().takeSpyLines(), std::vector<std::string>{"TO_PD_LEVS inputlev 1.001"});
+}
+
+TEST_F(ControlScreen, PointersAreGrabbedAtTheirAnchorsAndMoveOnlyInTheirBand) {
+    RecordingApp& a = app();
+    const float lowStart = a.lowMarkerX, highStart = a.highMarkerX;
+
+    // A grab far from the band turns the warning steady but moves nothing.
+    a.mouseDragged(250, 300, 0);
+    EXPECT_EQ(a.draggingLow, 1.0f);
+    EXPECT_EQ(a.rangeWarningSteady, 1);
+    EXPECT_EQ(a.lowMarkerX, lowStart);
+
+    // Once grabbed the pointer follows x in the band, even away from its anchor.
+    a.mouseDragged(300, pointerBandY, 0);
+    EXPECT_EQ(a.lowMarkerX, 300);
+    a.mouseDragged(320, 500, 0);  // outside the band
+    EXPECT_EQ(a.lowMarkerX, 300);
+    a.mouseDragged(520, pointerBandY, 0);  // past its reach: stays at the last accepted place
+    EXPECT_EQ(a.lowMarkerX, 300);
+    EXPECT_EQ(a.draggingHigh, 0.0f);
+    EXPECT_EQ(a.highMarkerX, highStart);
+
+    // The release commits both anchors; the old anchor no longer grabs.
+    a.mouseReleased(0, 0, 0);
+    EXPECT_EQ(a.committedLowX, 300);
+    EXPECT_EQ(a.committedHighX, highStart);
+    EXPECT_EQ(a.draggingLow, 0.0f);
+    a.mouseDragged(static_cast<int>(lowStart), pointerBandY, 0);
+    EXPECT_EQ(a.lowMarkerX, 300);
+    a.mouseReleased(0, 0, 0);
+}
+
+TEST_F(ControlScreen, DraggingTheLowPointerOverTheHighAnchorTakesBothAlong) {
+    RecordingApp& a = app();
+    a.mouseDragged(245, pointerBandY, 0);
+    EXPECT_EQ(a.lowMarkerX, 245);
+    a.mouseDragged(495, pointerBandY, 0);  // within 10 of the high anchor at 492.76
+    EXPECT_EQ(a.draggingHigh, 1.0f);
+    EXPECT_EQ(a.lowMarkerX, 495);
+    EXPECT_EQ(a.highMarkerX, 510);
+    a.mouseDragged(505, pointerBandY, 0);
+    EXPECT_EQ(a.lowMarkerX, 505);
+    EXPECT_EQ(a.highMarkerX, 520);
+    a.mouseReleased(0, 0, 0);
+    EXPECT_EQ(a.committedHighX, 520);
+    EXPECT_TRUE(a.takeSpyLines().empty());  // the range goes to the patch only at a start
+}
+
+TEST_F(ControlScreen, HoverMarksTheControlsRegions) {
+    const struct {
+        const char* what;
+        int x, y, hover;
+    } cases[] = {
+        {"start button", 10, 221, 1},          {"beside the start button", 85, 245, 0},
+        {"soundfile button", 734, 594, 1},     {"right of the soundfile button", 735, 594, 0},
+        {"score button, below its box", 670, 689, 1}, {"trigger column", 50, 400, 1},
+        {"low pointer's left reach", 225, 580, 1}, {"right of the low pointer", 255, 580, 0},
+        {"high pointer's right reach", 512, 580, 1}, {"gain fader", 344, 306, 1},
+        {"between the strips", 160, 400, 0},   {"keyboard's top strip", 309, 629, 1},
+        {"third reverb column", 479, 450, 1},  {"test tone, above its box", 671, 404, 1},
+        {"test tone's edge", 670, 420, 0},     {"reset faders", 691, 470, 1},
+        {"INFO", 671, 519, 1},                 {"INFO's right part", 692, 510, 0},
+        {"the clock box", 300, 50, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        app().hover = 1 - c.hover;
+        app().mouseMoved(c.x, c.y);
+        EXPECT_EQ(app().hover, c.hover);
+    }
+}
+
+TEST_F(ControlScreen, IdleButtonsActOnTheirHitAreasOnly) {
+    const std::vector<std::string> resetLevels = {
+        "TO_PD_LEVS inputlev 1",  "TO_PD_LEVS fxlev 1",     "TO_PD_LEVS ampinstlev 0.2", "TO_PD_LEVS masterlev 1",
+        "TO_PD_LEVS rvblev 80",   "TO_PD_LEVS rvbwetlev 0.8", "TO_PD_LEVS rvbdrylev 0.9"};
+    const struct {
+        const char* what;
+        int running, armed, x, y;
+        std::vector<std::string> messages;
+        float testTone;
+        int armedAfter;
+        std::vector<std::string> opened;
+    } cases[] = {
+        {"test tone, left of and above its box", 0, 0, 661, 401,
+         {"TO_PD_LEVS inputlev 1", "TO_PD_LEVS testtoggle 1"}, 1, 0, {}},
+        {"test tone, right third of its box", 0, 0, 695, 420, {}, 0, 0, {}},
+        {"test tone, lower third of its box", 0, 0, 680, 440, {}, 0, 0, {}},
+        {"reset faders, latch clear", 0, 0, 671, 461, resetLevels, 0, 1, {}},
+        {"reset faders, latch set", 0, 1, 691, 479, {}, 0, 0, {}},
+        {"reset faders, right part of its box", 0, 0, 693, 470, {}, 0, 0, {}},
+        {"INFO", 0, 0, 671, 491, {}, 0, 0, {"../Resources/data/info.pdf"}},
+        {"INFO, right part of its box", 0, 0, 695, 505, {}, 0, 0, {}},
+        {"score", 0, 0, 670, 621, {}, 0, 0, {"../Resources/data/score.pdf"}},
+        {"score, 40 pixels below its box", 0, 0, 739, 689, {}, 0, 0, {"../Resources/data/score.pdf"}},
+        {"score, right edge", 0, 0, 740, 650, {}, 0, 0, {}},
+        {"test tone in a run", 1, 0, 661, 401, {}, 0, 0, {}},
+        {"reset faders in a run", 1, 0, 671, 461, {}, 0, 0, {}},
+        {"INFO in a run", 1, 0, 671, 491, {}, 0, 0, {}},
+        {"score in a run", 1, 0, 670, 621, {}, 0, 0, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        app().running = c.running;
+        app().liveRun = static_cast<float>(c.running);
+        app().faderResetArmed = c.armed;
+        app().mousePressed(c.x, c.y, 0);
+        EXPECT_EQ(app().takeSpyLines(), c.messages);
+        EXPECT_EQ(app().testTone, c.testTone);
+        EXPECT_EQ(app().faderResetArmed, c.armedAfter);
+        EXPECT_EQ(openedDocuments, c.opened);
+        if (!c.opened.empty()) EXPECT_EQ(app().pdfPath, c.opened.back());
+    }
+    SetUp();
+}
+
+TEST_F(ControlScreen, TheTestToneLeavesTheInputGainAndResetsTheKnobs) {
+    RecordingApp& a = app();
+    a.mouseDragged(120, 500, 0);  // a low drag sends 0 for the input gain
+    EXPECT_EQ(a.inputGain, 0);
+    a.fxGain = 0.5f;
+    a.mousePressed(661, 401, 0);
+    EXPECT_EQ(a.inputGain, 0);
+    EXPECT_FLOAT_EQ(a.inputKnobY, 510);  // the knob drops to the gain 0, not to the level sent
+    EXPECT_NEAR(a.fxKnobY, ofMap(0.5f, 0, 1.43f, 510, 310), 1e-4);
+    a.mousePressed(661, 401, 0);
+    EXPECT_EQ(a.testTone, 0);
+    const std::vector<std::string> expected = {"TO_PD_LEVS inputlev 0", "TO_PD_LEVS inputlev 1",
+                                               "TO_PD_LEVS testtoggle 1", "TO_PD_LEVS inputlev 1",
+                                               "TO_PD_LEVS testtoggle 0"};
+    EXPECT_EQ(a.takeSpyLines(), expected);
+}
+
+TEST_F(ControlScreen, ResettingTheFadersPutsTheDefaultsAndKnobsBack) {
+    RecordingApp& a = app();
+    a.mouseDragged(321, 450, 0);
+    a.mouseDragged(431, 480, 0);
+    a.mousePressed(671, 461, 0);
+    EXPECT_EQ(a.masterGain, 1.0f);
+    EXPECT_EQ(a.reverbWet, 0.8f);
+    EXPECT_NEAR(a.masterKnobY, 370.14f, 0.01);
+    EXPECT_NEAR(a.instKnobY, 482.03f, 0.01);
+    EXPECT_FLOAT_EQ(a.decayKnobY, 404);
+    EXPECT_FLOAT_EQ(a.wetKnobY, 404);
+    // Every second click acts.
+    a.takeSpyLines();
+    a.mousePressed(671, 461, 0);
+    EXPECT_TRUE(a.takeSpyLines().empty());
+    a.mousePressed(671, 461, 0);
+    EXPECT_EQ(a.takeSpyLines().size(), 7u);
+}
+
+// A stand-in opener on PATH that writes each argument it gets on a line.
+class DesktopOpener : public ::testing::Test {
+protected:
+    std::string folder, record, savedPath;
+    void SetUp() override {
+        char pattern[] = "/tmp/velmoor-opener-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        folder = pattern;
+        record = folder + "/arguments";
+        const std::string script = folder + "/xdg-open";
+        std::ofstream(script) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> " << record
+                              << "; done\nexit 3\n";
+        chmod(script.c_str(), 0755);
+        savedPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+        setenv("PATH", (folder + ":" + savedPath).c_str(), 1);
+    }
+    void TearDown() override {
+        setenv("PATH", savedPath.c_str(), 1);
+        std::system(("rm -rf '" + folder + "'").c_str());
+    }
+};
+
+TEST_F(DesktopOpener, ThePathReachesTheOpenerAsOneArgumentWithoutAShell) {
+    const std::string path = folder + "/a b;touch " + folder + "/injected $(id).pdf";
+    EXPECT_EQ(runDesktopOpener(path), 3);  // waited for: its exit status comes back
+    std::ifstream in(record);
+    std::stringstream seen;
+    seen << in.rdbuf();
+    EXPECT_EQ(seen.str(), path + "\n");
+    EXPECT_NE(access((folder + "/injected").c_str(), F_OK), 0);
+}
+
+TEST_F(DesktopOpener, AMissingOpenerIsReportedAndTheProgramGoesOn) {
+    setenv("PATH", "/nonexistent", 1);
+    EXPECT_EQ(runDesktopOpener("../Resources/data/info.pdf"), -1);
+}
+
+TEST_F(ControlScreen, PixelsShowTheBackgroundButtonsAndMeters) {
+    FrameGrab idle = grabFrame();
+    EXPECT_EQ(idle.at(500, 200), (std::array<int, 3>{255, 255, 255}));
+    EXPECT_EQ(idle.at(845, 695), (std::array<int, 3>{255, 255, 255}));
+    EXPECT_EQ(idle.at(685, 505), (std::array<int, 3>{30, 178, 227}));  // INFO box
+    EXPECT_EQ(idle.at(80, 265), (std::array<int, 3>{0, 255, 0}));      // start button, idle
+    EXPECT_EQ(idle.at(90, 445), (std::array<int, 3>{0, 255, 0}));      // trigger pointer at 30
+
+    app().running = 1;
+    app().liveRun = 1;
+    app().initialSent = 1;
+    app().voiceAmplitudes[7] = 50;
+    FrameGrab running = grabFrame();
+    EXPECT_EQ(running.at(80, 265), (std::array<int, 3>{255, 0, 0}));
+    EXPECT_EQ(running.at(90, 445), (std::array<int, 3>{100, 100, 100}));
+    const auto greyed = running.at(685, 505);  // (190, 190, 190, 100) over white
+    for (int c : greyed) EXPECT_NEAR(c, 230, 2);
+    app().running = 0;
+    app().liveRun = 0;
+    app().initialSent = 0;
+
+    // The input meter's zones show from the bottom over map(level, 0, 112, 0, 200) pixels.
+    const struct {
+        float level;
+        int firstLitRow;
+    } meters[] = {{0, 510}, {56, 410}, {112, 310}, {300, 310}};
+    for (const auto& m : meters) {
+        SCOPED_TRACE(m.level);
+        app().inputMeter = m.level;
+        FrameGrab frame = grabFrame();
+        int row = 310;
+        while (row < 510 && frame.at(146, row) == (std::array<int, 3>{50, 50, 50})) ++row;
+        EXPECT_EQ(row, m.firstLitRow);
+    }
+    app().inputMeter = 0;
+}
+
+}  // namespace
