@@ -214,26 +214,32 @@ private:
 };
 
 // ---- registration ----
-template <class T, class C>
-void ofAddListener(ofEvent<T>& event, C* object, void (C::*method)(T&), int priority = OF_EVENT_ORDER_AFTER_APP) {
-    event.add(ofEventDetail::makeId(object, method), [object, method](T& args) { (object->*method)(args); }, priority);
+// The object may be of a class derived from the method's class.
+template <class T, class O, class C>
+void ofAddListener(ofEvent<T>& event, O* object, void (C::*method)(T&), int priority = OF_EVENT_ORDER_AFTER_APP) {
+    C* target = object;
+    event.add(ofEventDetail::makeId(target, method), [target, method](T& args) { (target->*method)(args); },
+              priority);
 }
-template <class T, class C>
-void ofAddListener(ofEvent<T>& event, C* object, void (C::*method)(), int priority = OF_EVENT_ORDER_AFTER_APP) {
-    event.add(ofEventDetail::makeId(object, method), [object, method](T&) { (object->*method)(); }, priority);
+template <class T, class O, class C>
+void ofAddListener(ofEvent<T>& event, O* object, void (C::*method)(), int priority = OF_EVENT_ORDER_AFTER_APP) {
+    C* target = object;
+    event.add(ofEventDetail::makeId(target, method), [target, method](T&) { (target->*method)(); }, priority);
 }
 template <class T>
 void ofAddListener(ofEvent<T>& event, void (*function)(T&), int priority = OF_EVENT_ORDER_AFTER_APP) {
     event.add(ofEventDetail::makeId(nullptr, function), [function](T& args) { function(args); }, priority);
 }
 
-template <class T, class C>
-void ofRemoveListener(ofEvent<T>& event, C* object, void (C::*method)(T&), int = OF_EVENT_ORDER_AFTER_APP) {
-    event.remove(ofEventDetail::makeId(object, method));
+template <class T, class O, class C>
+void ofRemoveListener(ofEvent<T>& event, O* object, void (C::*method)(T&), int = OF_EVENT_ORDER_AFTER_APP) {
+    C* target = object;
+    event.remove(ofEventDetail::makeId(target, method));
 }
-template <class T, class C>
-void ofRemoveListener(ofEvent<T>& event, C* object, void (C::*method)(), int = OF_EVENT_ORDER_AFTER_APP) {
-    event.remove(ofEventDetail::makeId(object, method));
+template <class T, class O, class C>
+void ofRemoveListener(ofEvent<T>& event, O* object, void (C::*method)(), int = OF_EVENT_ORDER_AFTER_APP) {
+    C* target = object;
+    event.remove(ofEventDetail::makeId(target, method));
 }
 template <class T>
 void ofRemoveListener(ofEvent<T>& event, void (*function)(T&), int = OF_EVENT_ORDER_AFTER_APP) {

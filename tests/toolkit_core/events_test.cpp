@@ -54,6 +54,17 @@ TEST_F(EventTest, AddingTheSameHandlerAgainReplacesTheFirstRegistration) {
     EXPECT_EQ(fire(), (std::vector<std::string>{"b"}));
 }
 
+TEST_F(EventTest, AnObjectOfADerivedClassRegistersTheBaseMethodOnce) {
+    struct Derived : Recorder {};
+    Derived derived;
+    derived.name = "derived";
+    ofAddListener(event, &derived, &Recorder::onEvent, 100);
+    ofAddListener(event, static_cast<Recorder*>(&derived), &Recorder::onEvent, 100);
+    EXPECT_EQ(fire(), (std::vector<std::string>{"derived"}));
+    ofRemoveListener(event, &derived, &Recorder::onEvent, 100);
+    EXPECT_TRUE(event.empty());
+}
+
 TEST_F(EventTest, ChangesDuringANotificationAreSafe) {
     Recorder later{"later"}, added{"added"};
     struct Changer {
