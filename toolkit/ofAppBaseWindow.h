@@ -1,15 +1,22 @@
 // What the main loop and the application see of a window.
 #pragma once
 
+#include <memory>
+
 #include "ofEvents.h"
 #include "ofVec.h"
 #include "ofWindowSettings.h"
 
 class ofGLRenderer;
 
-class ofAppBaseWindow {
+class ofAppBaseWindow : public std::enable_shared_from_this<ofAppBaseWindow> {
 public:
-    virtual ~ofAppBaseWindow() = default;
+    virtual ~ofAppBaseWindow() {
+        if (currentWindow == this) currentWindow = nullptr;
+    }
+
+    // The window whose context was made current last (ofGetCurrentWindow).
+    static ofAppBaseWindow* getCurrent() { return currentWindow; }
 
     virtual ofCoreEvents& events() = 0;
     virtual ofGLRenderer* renderer() = 0;
@@ -55,4 +62,10 @@ public:
         events().notifyMouseScrolled(x, y, scrollX, scrollY);
     }
     void notifyDragEvent(const ofDragInfo& info) { events().notifyDragEvent(info); }
+
+protected:
+    static void setCurrent(ofAppBaseWindow* window) { currentWindow = window; }
+
+private:
+    inline static ofAppBaseWindow* currentWindow = nullptr;
 };

@@ -197,6 +197,7 @@ bool ofAppGLFWWindow::setup(const ofGLFWWindowSettings& windowSettings) {
     glfwGetFramebufferSize(window, &fbWidth, &fbHeight);
     glRenderer->setWindowSize(fbWidth, fbHeight);
     ofGLRenderer::setCurrent(glRenderer.get());
+    ofAppBaseWindow::setCurrent(this);
     closed = false;
     return true;
 }
@@ -205,6 +206,7 @@ void ofAppGLFWWindow::makeCurrent() {
     if (!window) return;
     glfwMakeContextCurrent(window);
     ofGLRenderer::setCurrent(glRenderer.get());
+    ofAppBaseWindow::setCurrent(this);
 }
 
 void ofAppGLFWWindow::update() {

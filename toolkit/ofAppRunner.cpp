@@ -21,7 +21,6 @@ constexpr int escapeHandlingOrder = 1000;
 
 struct MainLoop {
     std::vector<std::shared_ptr<ofAppBaseWindow>> windows;
-    std::shared_ptr<ofAppBaseWindow> current;
     std::shared_ptr<ofBaseApp> app;
     std::shared_ptr<ofAppBaseWindow> appWindow;
 
@@ -47,9 +46,10 @@ MainLoop& loop() {
 }
 
 void setCurrent(const std::shared_ptr<ofAppBaseWindow>& window) {
-    loop().current = window;
     if (window) window->makeCurrent();
 }
+
+ofAppBaseWindow* current() { return ofAppBaseWindow::getCurrent(); }
 
 template <class T>
 using appMethod = void (ofBaseApp::*)(T&);
@@ -170,12 +170,11 @@ bool ofRunOneFrame() {
         if (window->getWindowShouldClose()) {
             closeWindow(window);
             l.windows.erase(l.windows.begin() + static_cast<std::ptrdiff_t>(i));
-            if (l.current == window) l.current = l.windows.empty() ? nullptr : l.windows.front();
+            if (!l.windows.empty()) l.windows.front()->makeCurrent();
         } else {
             ++i;
         }
     }
-    if (l.current) l.current->makeCurrent();
 
     if (l.exitRequested || l.windows.empty()) return false;
     waitForNextFrame();
@@ -192,7 +191,6 @@ int ofRunMainLoop() {
     if (l.app && l.appWindow) bindApp(l.appWindow->events(), l.app.get(), false);
     l.app.reset();
     l.appWindow.reset();
-    l.current.reset();
     l.exitRequested = false;
     l.lastFrameStart = steadyClock::time_point{};
     return 0;
@@ -202,46 +200,49 @@ void ofSetFrameLimiterEnabled(bool enabled) { loop().limiterEnabled = enabled; }
 void ofExitMainLoop() { loop().exitRequested = true; }
 void ofSetEscapeQuitsApp(bool quits) { loop().escapeQuits = quits; }
 
-std::shared_ptr<ofAppBaseWindow> ofGetCurrentWindow() { return loop().current; }
+std::shared_ptr<ofAppBaseWindow> ofGetCurrentWindow() {
+    ofAppBaseWindow* window = current();
+    return window ? window->weak_from_this().lock() : nullptr;
+}
 std::vector<std::shared_ptr<ofAppBaseWindow>> ofGetWindows() { return loop().windows; }
 
 // ---- the current window ----
 
-int ofGetWidth() { return loop().current ? loop().current->getWidth() : 0; }
-int ofGetHeight() { return loop().current ? loop().current->getHeight() : 0; }
+int ofGetWidth() { return current() ? current()->getWidth() : 0; }
+int ofGetHeight() { return current() ? current()->getHeight() : 0; }
 int ofGetWindowWidth() { return ofGetWidth(); }
 int ofGetWindowHeight() { return ofGetHeight(); }
 int ofGetWindowPositionX() {
-    return loop().current ? static_cast<int>(loop().current->getWindowPosition().x) : 0;
+    return current() ? static_cast<int>(current()->getWindowPosition().x) : 0;
 }
 int ofGetWindowPositionY() {
-    return loop().current ? static_cast<int>(loop().current->getWindowPosition().y) : 0;
+    return current() ? static_cast<int>(current()->getWindowPosition().y) : 0;
 }
-int ofGetScreenWidth() { return loop().current ? static_cast<int>(loop().current->getScreenSize().x) : 0; }
-int ofGetScreenHeight() { return loop().current ? static_cast<int>(loop().current->getScreenSize().y) : 0; }
-float ofGetMouseX() { return loop().current ? loop().current->events().getMouseX() : 0; }
-float ofGetMouseY() { return loop().current ? loop().current->events().getMouseY() : 0; }
+int ofGetScreenWidth() { return current() ? static_cast<int>(current()->getScreenSize().x) : 0; }
+int ofGetScreenHeight() { return current() ? static_cast<int>(current()->getScreenSize().y) : 0; }
+float ofGetMouseX() { return current() ? current()->events().getMouseX() : 0; }
+float ofGetMouseY() { return current() ? current()->events().getMouseY() : 0; }
 
 void ofSetWindowTitle(const std::string& title) {
-    if (loop().current) loop().current->setWindowTitle(title);
+    if (current()) current()->setWindowTitle(title);
 }
 void ofSetWindowPosition(int x, int y) {
-    if (loop().current) loop().current->setWindowPosition(x, y);
+    if (current()) current()->setWindowPosition(x, y);
 }
 void ofSetWindowShape(int w, int h) {
-    if (loop().current) loop().current->setWindowShape(w, h);
+    if (current()) current()->setWindowShape(w, h);
 }
 void ofShowCursor() {
-    if (loop().current) loop().current->showCursor();
+    if (current()) current()->showCursor();
 }
 void ofHideCursor() {
-    if (loop().current) loop().current->hideCursor();
+    if (current()) current()->hideCursor();
 }
 void ofSetCursorHand() {
-    if (loop().current) loop().current->setCursorHand();
+    if (current()) current()->setCursorHand();
 }
 void ofSetCursorArrow() {
-    if (loop().current) loop().current->setCursorArrow();
+    if (current()) current()->setCursorArrow();
 }
 void ofSetVerticalSync(bool enabled) {
     for (const auto& window : loop().windows) window->setVerticalSync(enabled);
@@ -252,5 +253,5 @@ void ofSetVerticalSync(bool enabled) {
 void ofSetFrameRate(int targetRate) { loop().targetRate = targetRate; }
 float ofGetTargetFrameRate() { return static_cast<float>(loop().targetRate); }
 float ofGetFrameRate() { return loop().measuredRate; }
-uint64_t ofGetFrameNum() { return loop().current ? loop().current->events().getFrameNum() : 0; }
+uint64_t ofGetFrameNum() { return current() ? current()->events().getFrameNum() : 0; }
 double ofGetLastFrameTime() { return loop().lastFrameTime; }

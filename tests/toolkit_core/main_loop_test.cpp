@@ -13,6 +13,7 @@
 
 #include "ofAppGLFWWindow.h"
 #include "ofAppRunner.h"
+#include "ofGLRenderer.h"
 #include "ofBaseApp.h"
 #include "windowTestSupport.h"
 
@@ -34,6 +35,7 @@ struct TracingApp : ofBaseApp {
     void mouseDragged(int x, int y, int b) override { trace.push_back(pos("dragged", x, y, b)); }
     void mousePressed(int x, int y, int b) override { trace.push_back(pos("pressed", x, y, b)); }
     void mouseReleased(int x, int y, int b) override { trace.push_back(pos("released", x, y, b)); }
+    void windowResized(int w, int h) override { trace.push_back(pos("resized", w, h)); }
     static std::string pos(const char* what, int x, int y, int b = -1) {
         return std::string(what) + " " + std::to_string(x) + "," + std::to_string(y) +
                (b >= 0 ? " b" + std::to_string(b) : "");
@@ -215,4 +217,14 @@ TEST_F(MainLoopTest, RealKeysAndMouseReachTheWindowUnderThem) {
     }
     EXPECT_TRUE(ended);
     for (const std::string& line : trace) EXPECT_EQ(line.find("key"), std::string::npos) << line;
+}
+
+TEST_F(MainLoopTest, AResizedWindowTellsTheAppAndItsRenderer) {
+    control->setWindowShape(600, 400);
+    EXPECT_TRUE(framesUntil("resized 600,400"));
+    EXPECT_EQ(control->renderer()->getWindowWidth(), 600);
+    EXPECT_EQ(control->renderer()->getWindowHeight(), 400);
+    EXPECT_EQ(score->renderer()->getWindowWidth(), 1280);
+    control->makeCurrent();
+    EXPECT_EQ(ofGetWidth(), 600);
 }
