@@ -81,7 +81,10 @@ void ofFbo::allocate(int w, int h, int internalFormat, int numSamples) {
 
 void ofFbo::begin() {
     ofGLRenderer* gl = ofGLRenderer::current();
-    if (!gl || !framebuffer || inside) return;
+    if (!gl || !framebuffer) return;
+    // A begin left without its end in an earlier frame was undone by that
+    // frame's start; only a buffer still being drawn into refuses a second begin.
+    if (inside && gl->currentTarget() == framebuffer) return;
     if (glfwGetCurrentContext() != context) {
         if (!warnedForeign) ofLogError("ofFbo") << "a frame buffer made for another window is not drawn into in this one";
         warnedForeign = true;
@@ -93,7 +96,10 @@ void ofFbo::begin() {
 
 void ofFbo::end() {
     ofGLRenderer* gl = ofGLRenderer::current();
-    if (!gl || !inside) return;
+    if (!gl || !inside || gl->currentTarget() != framebuffer) {
+        inside = false;
+        return;
+    }
     gl->flush();
     if (resolveFramebuffer) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);

@@ -500,6 +500,11 @@ void ofGLRenderer::endTarget() {
     }
 }
 
+unsigned ofGLRenderer::currentTarget() const {
+    const State& s = *impl;
+    return s.targetDepth > 0 ? s.targets[s.targetDepth - 1].framebuffer : 0;
+}
+
 int ofGLRenderer::getDrawCallCount() const { return impl->drawCalls; }
 
 void ofGLRenderer::readPixelsRGBA(int x, int y, int w, int h, std::vector<unsigned char>& out) {

@@ -91,6 +91,8 @@ public:
     // so that reading pixels can resolve first.
     void beginTarget(unsigned framebuffer, int width, int height, unsigned resolveFramebuffer = 0);
     void endTarget();
+    // The frame buffer drawing goes into now (0: the window).
+    unsigned currentTarget() const;
 
     // Issues the batched vertices now.
     void flush();

@@ -479,6 +479,29 @@ TEST_F(Graphics, FrameBufferDrawnIntoShowsWhatWasDrawn) {
     }
 }
 
+// A begin without its end must not swallow the next frames, nor lock the buffer.
+TEST_F(Graphics, FrameBufferLeftOpenIsClosedByTheNextFrame) {
+    ofFbo fbo;
+    fbo.allocate(100, 100);
+    frame([&] {
+        fbo.begin();
+        ofClear(0, 0, 0, 0);
+    });
+    frame([&] {
+        fbo.begin();
+        ofSetColor(255, 0, 0);
+        ofDrawRectangle(0, 0, 20, 20);
+        fbo.end();
+        ofSetColor(255);
+        fbo.draw(100, 100);
+        ofSetColor(0, 255, 0);
+        ofDrawRectangle(200, 200, 10, 10);
+    });
+    EXPECT_TRUE(near(at(110, 110), {255, 0, 0, 255}));
+    EXPECT_TRUE(near(at(10, 10), kBlack));
+    EXPECT_TRUE(near(at(205, 205), {0, 255, 0, 255}));
+}
+
 TEST_F(Graphics, ThousandGlyphMeshesCostAFewDrawCalls) {
     ofTrueTypeFont font;
     ASSERT_TRUE(font.load(kAccanthis, 12));
