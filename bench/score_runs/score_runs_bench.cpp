@@ -119,7 +119,7 @@ void runSize(int width, int height, int framesPerPoint) {
                 width, height, median, 100 * median / frameBudget, worst, 100 * worst / frameBudget, times.size());
     std::printf("  median by section time (ms):%s; every voice silent %.2f ms; the empty window alone %.2f ms\n",
                 perPoint.c_str(), quietMedian, emptyMedian);
-    std::printf("  resident memory after the score set-up: %.0f MB (the set-up added %.0f MB; the original design counted ~450 MB)\n",
+    std::printf("  resident memory after the score set-up: %.0f MB (the set-up added %.0f MB; against a budget of ~450 MB)\n",
                 rssAfter, rssAfter - rssBefore);
     std::printf("  start to the first score frame: %.0f ms (window %.0f ms, then set-up and the first frame)\n",
                 windowMs + firstFrameMs, windowMs);
