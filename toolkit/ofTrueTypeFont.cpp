@@ -154,8 +154,19 @@ bool ofTrueTypeFont::load(const std::string& filename, int size, bool antialiase
         return false;
     }
 
-    auto built = std::make_shared<Atlas>();
+    // Atlases stay within 8192 texels a side (64 MB), whatever the driver allows.
+    GLint maxSize = 4096;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+    maxSize = std::min(maxSize, 8192);
     const float pixelsPerEm = static_cast<float>(size) * dpi / 72.f;
+    // Glyphs larger than a texture can never fit: refuse before rendering them all.
+    if (pixelsPerEm * 2 > static_cast<float>(maxSize)) {
+        ofLogError("ofTrueTypeFont") << "could not load font \"" << file << "\": size " << size
+                                     << " is too large for a glyph atlas";
+        FT_Done_Face(face);
+        return false;
+    }
+    auto built = std::make_shared<Atlas>();
     built->lineHeight = face->units_per_EM > 0
                             ? static_cast<float>(face->height) * pixelsPerEm / face->units_per_EM
                             : face->size->metrics.height / 64.f;
@@ -200,6 +211,12 @@ bool ofTrueTypeFont::load(const std::string& filename, int size, bool antialiase
             }
         }
         area += static_cast<long>(r.width + kPadding) * (r.height + kPadding);
+        if (area > static_cast<long>(maxSize) * maxSize) {
+            ofLogError("ofTrueTypeFont") << "could not load font \"" << file << "\": size " << size
+                                         << " is too large for a glyph atlas";
+            FT_Done_Face(face);
+            return false;
+        }
         tallest = std::max(tallest, r.height);
         widest = std::max(widest, r.width);
         rendered.push_back(std::move(r));
@@ -224,8 +241,6 @@ bool ofTrueTypeFont::load(const std::string& filename, int size, bool antialiase
     // Shelf packing, tallest first, into a power-of-two width.
     std::sort(rendered.begin(), rendered.end(),
               [](const Rendered& a, const Rendered& b) { return a.height > b.height; });
-    GLint maxSize = 4096;
-    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
     int atlasWidth = 128;
     while (atlasWidth < maxSize &&
            (static_cast<long>(atlasWidth) * atlasWidth < area * 13 / 10 || atlasWidth < widest + 2 * kPadding + kWhiteBlock))

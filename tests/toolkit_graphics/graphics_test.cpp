@@ -385,6 +385,11 @@ TEST_F(Graphics, MissingFilesLogAndDrawNothing) {
     EXPECT_NE(loggedErrors[1].find("picture.png"), std::string::npos) << loggedErrors[1];
     EXPECT_FALSE(image.isAllocated());
 
+    // A size no glyph atlas can hold is refused at once.
+    EXPECT_FALSE(font.load(kAccanthis, 5000));
+    ASSERT_EQ(loggedErrors.size(), 3u);
+    EXPECT_NE(loggedErrors[2].find("too large"), std::string::npos) << loggedErrors[2];
+
     // A file that exists but is no font or picture is refused the same way.
     const std::string junk = testing::TempDir() + "junk.png";
     FILE* f = std::fopen(junk.c_str(), "wb");
@@ -393,7 +398,7 @@ TEST_F(Graphics, MissingFilesLogAndDrawNothing) {
     std::fclose(f);
     EXPECT_FALSE(image.load(junk));
     EXPECT_FALSE(font.load(junk, 20));
-    EXPECT_EQ(loggedErrors.size(), 4u);
+    EXPECT_EQ(loggedErrors.size(), 5u);
 
     frame([&] {
         ofSetColor(255);
