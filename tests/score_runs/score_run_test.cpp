@@ -13,6 +13,7 @@
 #include <new>
 
 #include "appHarness.h"
+#include "fragCloud.h"
 #include "singleBez.h"
 #include "wordsFade.h"
 
@@ -557,6 +558,44 @@ TEST(Section0, SlotsFireOnlyInTheirWindowsFromTheirTables) {
         bool fromTable = false;
         for (const auto* table : c.from) fromTable = fromTable || contains(*table, slot.text);
         EXPECT_TRUE(fromTable) << slot.text;
+    }
+}
+
+TEST(Section0, TheCloudSpreadsFrom172sAndCurve7EndsItsPathsAtVoice7sPitch) {
+    startRun();
+    fragCloud& cloud = *app().clouds[0];
+    const float W = 1280, H = 720;
+    const struct {
+        float T;
+        float xSpread, ySpread;  // -1: the cloud is not touched
+    } cases[] = {
+        {172000, -1, -1},
+        {172001, W / 9, H / 9},
+        {178500, (W / 9 + W) / 2, (H / 9 + H) / 2},
+        {185000, W, H},
+        {195000, W, H},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.T);
+        cloud.xSpread = cloud.ySpread = -1;
+        app().voiceAmplitudes[7] = 44;
+        setSectionTime(c.T);
+        frame();
+        EXPECT_NEAR(cloud.xSpread, c.xSpread, 0.2);
+        EXPECT_NEAR(cloud.ySpread, c.ySpread, 0.2);
+        if (c.xSpread > 0) EXPECT_EQ(cloud.amplitude, 44);
+    }
+
+    // Curve 7's new paths end at the height of voice 7's pitch within the range.
+    const struct {
+        float pitch, yStart;
+    } heights[] = {{55, H}, {91, 0}, {73, H / 2}, {40, H}, {100, 0}};
+    setSectionTime(100000);
+    for (const auto& h : heights) {
+        SCOPED_TRACE(h.pitch);
+        app().voicePitches[7] = h.pitch;
+        frame();
+        EXPECT_NEAR(app().curves[7]->yStart, h.yStart, 1e-3);
     }
 }
 
