@@ -15,63 +15,7 @@
 #include "ofAppRunner.h"
 #include "ofGLRenderer.h"
 #include "ofBaseApp.h"
-#include "windowTestSupport.h"
-
-namespace {
-std::vector<std::string> trace;
-
-struct TracingApp : ofBaseApp {
-    void setup() override {
-        trace.push_back("app setup");
-        setupWindow = ofGetCurrentWindow();
-        setupWidth = ofGetWidth();
-    }
-    void update() override { trace.push_back("app update"); }
-    void draw() override { trace.push_back("app draw"); }
-    void exit() override { trace.push_back("app exit"); }
-    void keyPressed(int key) override { trace.push_back("key " + std::to_string(key)); }
-    void keyReleased(int key) override { trace.push_back("release " + std::to_string(key)); }
-    void mouseMoved(int x, int y) override { trace.push_back(pos("moved", x, y)); }
-    void mouseDragged(int x, int y, int b) override { trace.push_back(pos("dragged", x, y, b)); }
-    void mousePressed(int x, int y, int b) override { trace.push_back(pos("pressed", x, y, b)); }
-    void mouseReleased(int x, int y, int b) override { trace.push_back(pos("released", x, y, b)); }
-    void windowResized(int w, int h) override { trace.push_back(pos("resized", w, h)); }
-    static std::string pos(const char* what, int x, int y, int b = -1) {
-        return std::string(what) + " " + std::to_string(x) + "," + std::to_string(y) +
-               (b >= 0 ? " b" + std::to_string(b) : "");
-    }
-    std::shared_ptr<ofAppBaseWindow> setupWindow;
-    int setupWidth = 0;
-};
-
-// Stands for the score's handlers: listeners on the second window.
-struct ScoreListeners {
-    void updateScore(ofEventArgs&) { trace.push_back("score update"); }
-    void drawScore(ofEventArgs&) { trace.push_back("score draw"); }
-    void afterAppUpdate(ofEventArgs&) { trace.push_back("control update 200"); }
-    void afterAppDraw(ofEventArgs&) { trace.push_back("control draw 200"); }
-};
-
-class MainLoopTest : public WindowTest {
-protected:
-    void SetUp() override {
-        WindowTest::SetUp();
-        if (IsSkipped()) return;
-        trace.clear();
-        control = ofCreateWindow(settings(850, 700, 0, 0));
-        score = ofCreateWindow(settings(1280, 720, 350, 0));
-        app = std::make_shared<TracingApp>();
-        trace.push_back("score setup");  // main runs the score set-up here, score window current
-        EXPECT_EQ(ofGetCurrentWindow(), score);
-        ofAddListener(score->events().draw, &listeners, &ScoreListeners::drawScore, OF_EVENT_ORDER_AFTER_APP);
-        ofAddListener(score->events().update, &listeners, &ScoreListeners::updateScore, OF_EVENT_ORDER_AFTER_APP);
-        ofRunApp(control, app);
-    }
-    std::shared_ptr<ofAppBaseWindow> control, score;
-    std::shared_ptr<TracingApp> app;
-    ScoreListeners listeners;
-};
-}  // namespace
+#include "mainLoopFixture.h"
 
 TEST_F(MainLoopTest, SetUpAtOnceThenUpdateBeforeDrawInEachWindowByPriority) {
     // ofRunApp has run the app's set-up before returning, with the control window current.
@@ -163,60 +107,6 @@ TEST_F(MainLoopTest, TheLimiterNeverRunsFasterThanTheTarget) {
         std::printf("30 frames at a target of %d: %.1f frames per second\n", target, 30 / seconds);
         EXPECT_LT(30 / seconds, target * 1.1) << "target " << target;
     }
-}
-
-// From GLFW's native access; its header wants the RandR headers, which the
-// tests do not need otherwise. An X window id is an unsigned long.
-extern "C" unsigned long glfwGetX11Window(GLFWwindow* window);
-
-namespace {
-bool run(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
-
-// Runs frames until the trace holds the line, for at most a second.
-bool framesUntil(const std::string& line) {
-    for (int i = 0; i < 100; ++i) {
-        for (const std::string& seen : trace)
-            if (seen == line) return true;
-        if (!ofRunOneFrame()) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
-}
-
-std::string windowId(const std::shared_ptr<ofAppBaseWindow>& window) {
-    return std::to_string(glfwGetX11Window(dynamic_cast<ofAppGLFWWindow*>(window.get())->getGLFWWindow()));
-}
-}  // namespace
-
-// Input from the X server itself (XTEST through xdotool), not the test seams.
-TEST_F(MainLoopTest, RealKeysAndMouseReachTheWindowUnderThem) {
-    if (!run("command -v xdotool")) GTEST_SKIP() << "xdotool is not installed";
-    for (int i = 0; i < 3; ++i) ASSERT_TRUE(ofRunOneFrame());
-
-    // The score window covers x >= 350; the control window alone is at (100, 120).
-    ASSERT_TRUE(run("xdotool windowfocus --sync " + windowId(control) + " mousemove --sync 100 120"));
-    EXPECT_TRUE(framesUntil("moved 100,120"));
-    ASSERT_TRUE(run("xdotool click 1"));
-    EXPECT_TRUE(framesUntil("released 100,120 b0"));
-    ASSERT_TRUE(run("xdotool key a key space"));
-    EXPECT_TRUE(framesUntil("release 32"));
-    std::vector<std::string> keys;
-    for (const std::string& line : trace)
-        if (line.rfind("key", 0) == 0 || line.rfind("release", 0) == 0 || line.rfind("pressed", 0) == 0)
-            keys.push_back(line);
-    EXPECT_EQ(keys, (std::vector<std::string>{"pressed 100,120 b0", "released 100,120 b0", "key 97", "release 97",
-                                              "key 32", "release 32"}));
-
-    // Escape in the score window: the loop ends, the app hears nothing of it.
-    trace.clear();
-    ASSERT_TRUE(run("xdotool windowfocus --sync " + windowId(score) + " mousemove --sync 1500 300 key Escape"));
-    bool ended = false;
-    for (int i = 0; i < 100 && !ended; ++i) {
-        ended = !ofRunOneFrame();
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    EXPECT_TRUE(ended);
-    for (const std::string& line : trace) EXPECT_EQ(line.find("key"), std::string::npos) << line;
 }
 
 TEST_F(MainLoopTest, AResizedWindowTellsTheAppAndItsRenderer) {
