@@ -8,6 +8,36 @@
 
 #include "ofApp.h"
 
+// The screen's fixed texts, made once: a literal passed to drawString
+// would build a new string in every frame.
+namespace {
+namespace text {
+const std::string rangeCaption = "Change instrument's approx. SOUNDING range";
+const std::string ifWrong = "If wrong, QUIT(esc),set up";
+const std::string monoInput =
+    "ONE MONO INPUT REQUIRED\n- software will look for signal\n from any or all of \nINPUTS 1-4 OF AN INTERFACE";
+const std::string macMic = "USING MAC MIC? (practising)\nWEAR HEADPHONES";
+const std::string performance = "Performance: ";
+const std::string turnOff = "TURN OFF: \nEnergy saving/screensaver/internet\nSee INFO for ESSENTIALS.";
+const std::string setPitchRange = "SET PITCH RANGE!!!";
+const std::string startStop = "OR spacebar, START/STOP (stop leaves screen up)";
+const std::string rehearse =
+    "Rehearse: 1, 2, 3 to start from section. \nESC for hard quit app (NOT in performance!)";
+const std::string time = "TIME: ";
+const std::string inSection = "IN SECTION: ";
+const std::string durations = "Durations: S1: 3:25 | S2: 3:00 | S3: 3:45->)";
+const std::string titlesStart = "TITLES STARTS at 00:05 - for performer lead in";
+const std::string testTone = "test tone";
+const std::string off = "OFF";
+const std::string on = "ON";
+const std::string resetFaders = "reset faders";
+const std::string info = "INFO";
+const std::string question = "?";
+const std::string playWithSoundfile = "Play with soundfile";
+const std::string score = "score";
+}  // namespace text
+}  // namespace
+
 namespace {
 
 // The text of a float as the toolkit's number-to-text writes it.
@@ -64,7 +94,7 @@ void ofApp::draw() {
     // Range caption and info column.
     ofFill();
     ofSetColor(0, 0, 0);
-    fontSmall.drawString("Change instrument's approx. SOUNDING range", 10, P + 145);
+    fontSmall.drawString(text::rangeCaption, 10, P + 145);
     ofSetColor(0);
     ofNoFill();
     ofSetLineWidth(1);
@@ -74,16 +104,14 @@ void ofApp::draw() {
     keepText(outputDeviceText, "OUTPUT DEVICE:\n ", outputDeviceName);
     fontSmall.drawString(inputDeviceText, 615, 40);
     fontSmall.drawString(outputDeviceText, 615, 80);
-    fontSmall.drawString("If wrong, QUIT(esc),set up", 615, 120);
+    fontSmall.drawString(text::ifWrong, 615, 120);
     ofSetColor(200, 0, 40, 255);
-    fontSmall.drawString(
-        "ONE MONO INPUT REQUIRED\n- software will look for signal\n from any or all of \nINPUTS 1-4 OF AN INTERFACE",
-        615, 150);
+    fontSmall.drawString(text::monoInput, 615, 150);
     ofSetColor(0);
-    fontSmall.drawString("USING MAC MIC? (practising)\nWEAR HEADPHONES", 615, 260);
+    fontSmall.drawString(text::macMic, 615, 260);
     ofSetColor(250, 0, 100, 250);
-    fontHuge.drawString("Performance: ", 615, 310);
-    fontSmall.drawString("TURN OFF: \nEnergy saving/screensaver/internet\nSee INFO for ESSENTIALS.", 615, 330);
+    fontHuge.drawString(text::performance, 615, 310);
+    fontSmall.drawString(text::turnOff, 615, 330);
 
     // Range pointers pointing down at the keyboard, the bar joining their bases.
     const float lowX = lowMarkerX, highX = highMarkerX;
@@ -94,7 +122,7 @@ void ofApp::draw() {
     // Blinks with the score window's frames until a pointer is grabbed.
     if (rangeWarningSteady != 0 || scoreFrameCounter % 60 <= 29) {
         ofSetColor(255, 0, 0, 255);
-        fontSmall.drawString("SET PITCH RANGE!!!", 300, P + 150);
+        fontSmall.drawString(text::setPitchRange, 300, P + 150);
     }
     ofSetColor(255);
     keyboardImage.draw(10, P + 175);
@@ -119,9 +147,8 @@ void ofApp::draw() {
     if (running != 0) ofDrawRectRounded(30, Y + 275, 35, 20, 3);
     else ofDrawTriangle(28, Y + 270, 28, Y + 300, 65, Y + 285);
     ofSetColor(0, 0, 0, 255);
-    fontMedium.drawString("OR spacebar, START/STOP (stop leaves screen up)", 120, Y + 270);
-    fontSmall.drawString("Rehearse: 1, 2, 3 to start from section. \nESC for hard quit app (NOT in performance!)", 120,
-                         Y + 290);
+    fontMedium.drawString(text::startStop, 120, Y + 270);
+    fontSmall.drawString(text::rehearse, 120, Y + 290);
 
     // Clock box.
     ofNoFill();
@@ -134,9 +161,9 @@ void ofApp::draw() {
     sectionText.assign(number);
     fontHuge.drawString(sectionText, 225, 47);
     ofSetColor(0, 0, 255);
-    fontHuge.drawString("TIME: ", 15, 80);
+    fontHuge.drawString(text::time, 15, 80);
     ofSetColor(0, 0, 0);
-    fontHuge.drawString("IN SECTION: ", 220, 80);
+    fontHuge.drawString(text::inSection, 220, 80);
     clockText(pieceClockText, running, clockMinutes, clockSeconds);
     clockText(sectionClockText, running, sectionMinutes, sectionSeconds);
     ofSetColor(0, 0, 255);
@@ -144,8 +171,8 @@ void ofApp::draw() {
     ofSetColor(0, 0, 0);
     fontHuge.drawString(sectionClockText, 400, 80);
     ofSetColor(0);
-    fontSmall.drawString("Durations: S1: 3:25 | S2: 3:00 | S3: 3:45->)", 10, 130);
-    fontSmall.drawString("TITLES STARTS at 00:05 - for performer lead in", 10, 155);
+    fontSmall.drawString(text::durations, 10, 130);
+    fontSmall.drawString(text::titlesStart, 10, 155);
 
     // Right button column; the buttons that act only while idle grey out in a run.
     const auto ownOrGreyed = [this](int r, int g, int b, int a) {
@@ -155,25 +182,25 @@ void ofApp::draw() {
     ownOrGreyed(0, 100, 100, 100);
     ofDrawRectRounded(X + 610, Y + 454, 30, 30, 3);
     ofSetColor(0, 0, 0, 250);
-    fontSmall.drawString("test tone", X + 654, Y + 467);
+    fontSmall.drawString(text::testTone, X + 654, Y + 467);
     if (testTone == 0) {
-        fontSmall.drawString("OFF", X + 614, Y + 472);
+        fontSmall.drawString(text::off, X + 614, Y + 472);
     } else if (running == 0) {
         ofSetColor(200, 0, 0, 255);
-        fontSmall.drawString("ON", X + 614, Y + 472);
+        fontSmall.drawString(text::on, X + 614, Y + 472);
     }
     ofSetColor(0, 0, 0, 250);
-    fontSmall.drawString("reset faders", X + 654, Y + 510);
+    fontSmall.drawString(text::resetFaders, X + 654, Y + 510);
     ownOrGreyed(0, 100, 50, 200);
     ofDrawRectRounded(X + 610, Y + 500, 25, 20, 3);
     ofSetColor(0, 0, 0, 250);
-    fontSmall.drawString("INFO", X + 654, Y + 558);
+    fontSmall.drawString(text::info, X + 654, Y + 558);
     ownOrGreyed(30, 178, 227, 255);
     ofDrawRectangle(X + 610, Y + 530, 30, 30);
     ofSetColor(255);
-    fontLarge.drawString("?", X + 618, Y + 553);
+    fontLarge.drawString(text::question, X + 618, Y + 553);
     ofSetColor(0);
-    fontSmall.drawString("Play with soundfile", X + 603, 550);
+    fontSmall.drawString(text::playWithSoundfile, X + 603, 550);
     if (soundfileMode != 0) ofSetColor(255, 110, 110);
     else if (running != 0) ofSetColor(180, 180, 180);
     else ofSetColor(110, 255, 110);
@@ -184,7 +211,7 @@ void ofApp::draw() {
     ownOrGreyed(30, 178, 227, 255);
     ofDrawRectRounded(X + 610, Y + 660, 70, 30, 3);
     ofSetColor(0);
-    fontSmall.drawString("score", X + 618, Y + 679);
+    fontSmall.drawString(text::score, X + 618, Y + 679);
 
     drawMixer();
 }

@@ -7,6 +7,22 @@
 
 #include "ofApp.h"
 
+// The screen's fixed texts, made once: a literal passed to drawString
+// would build a new string in every frame.
+namespace {
+namespace text {
+const std::string reverb = "RVB (on all)";
+const std::string decay = "decay";
+const std::string wet = "wet";
+const std::string inToFx = "IN to FX";
+const std::string fxOut = "FX OUT";
+const std::string instOut = "INST OUT";
+const std::string master = "MASTER";
+const std::string unity = "+0db";
+const std::string trigger = "Trigger\nsee INFO(?).";
+}  // namespace text
+}  // namespace
+
 namespace {
 
 // A fader value truncated to hundredths in single precision, as number-to-text writes it.
@@ -43,8 +59,8 @@ void ofApp::drawMixer() {
 
     // Reverb.
     ofSetColor(0);
-    fontSmall.drawString("RVB (on all)", 395, Y + 370);
-    fontSmall.drawString("decay", 395, Y + 405);
+    fontSmall.drawString(text::reverb, 395, Y + 370);
+    fontSmall.drawString(text::decay, 395, Y + 405);
     ofSetColor(150, 150, 150, 255);
     ofDrawRectangle(407, Y + 420, 10, 120);
     knobColourOn();
@@ -52,7 +68,7 @@ void ofApp::drawMixer() {
     hundredthsText(decayText, reverbDecay);
     fontSmall.drawString(decayText, 406, Y + 560);
     ofSetColor(0);
-    fontSmall.drawString("wet", 435, Y + 405);
+    fontSmall.drawString(text::wet, 435, Y + 405);
     ofSetColor(150, 150, 150, 255);
     ofDrawRectangle(437, Y + 420, 10, 120);
     knobColourOn();
@@ -62,11 +78,11 @@ void ofApp::drawMixer() {
 
     // Strip labels.
     ofSetColor(200, 0, 0, 255);
-    fontSmall.drawString("IN to FX", 117, Y + 340);
+    fontSmall.drawString(text::inToFx, 117, Y + 340);
     ofSetColor(0);
-    fontSmall.drawString("FX OUT", 177, Y + 340);
-    fontSmall.drawString("INST OUT", 237, Y + 340);
-    fontSmall.drawString("MASTER", 327, Y + 340);
+    fontSmall.drawString(text::fxOut, 177, Y + 340);
+    fontSmall.drawString(text::instOut, 237, Y + 340);
+    fontSmall.drawString(text::master, 327, Y + 340);
 
     // Scale lines; the one at unity gain is marked. Width 1 is left in effect.
     for (int i = 0; i < 9; ++i) {
@@ -81,11 +97,11 @@ void ofApp::drawMixer() {
         ofDrawLine(105, y, 344, y);
     }
     ofSetColor(255, 100, 0, 240);
-    fontSmall.drawString("+0db", 50, Y + 410);
+    fontSmall.drawString(text::unity, 50, Y + 410);
 
     // Trigger slider; its value is the score's threshold from this frame on.
     const float ty = ofMap(triggerLevel, 0, 100, Y + 550, Y + 350, false);
-    fontSmall.drawString("Trigger\nsee INFO(?).", 10, ty - 15);
+    fontSmall.drawString(text::trigger, 10, ty - 15);
     if (voiceAmplitudes[7] > triggerLevel) ofSetColor(100, 100, 100);
     else ofSetColor(0, 255, 0);
     ofDrawTriangle(80, ty - 15, 100, ty - 15, 90, ty);

@@ -7,19 +7,50 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <new>
 #include <sstream>
 
 #include "appHarness.h"
 #include "documents.h"
 
+// Counts the main thread's allocations while the control window's draw runs.
+static thread_local bool countingAllocations = false;
+static long drawAllocations = 0;
+
+void* operator new(std::size_t size) {
+    if (countingAllocations) ++drawAllocations;
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
 namespace {
 
-AppHarness* harness = nullptr;
+namespace fs = std::filesystem;
 
+AppHarness* harness = nullptr;
+std::string dataFolder;
+
+// The spy patch with the control font and the keyboard picture beside it, so
+// that texts and the picture are drawn as in the program.
 class HarnessEnvironment : public ::testing::Environment {
 public:
-    void SetUp() override { harness = new AppHarness(testPatchesFolder() + "/spy"); }
+    void SetUp() override {
+        char pattern[] = "/tmp/velmoor-control-data-XXXXXX";
+        if (!mkdtemp(pattern)) throw std::runtime_error("no temporary folder");
+        dataFolder = pattern;
+        fs::create_directory_symlink(testPatchesFolder() + "/spy/pd", dataFolder + "/pd");
+        for (const char* file : {"SourceSansPro-Regular.ttf", "keyboardmc.png"})
+            fs::create_symlink(std::string(VELMOOR_BUILT_DATA) + "/" + file, dataFolder + "/" + file);
+        harness = new AppHarness(dataFolder);
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        fs::remove_all(dataFolder, ignored);
+    }
 };
 const auto* const environment = ::testing::AddGlobalTestEnvironment(new HarnessEnvironment);
 
@@ -413,7 +444,7 @@ TEST_F(ControlScreen, PixelsShowTheBackgroundButtonsAndMeters) {
     FrameGrab idle = grabFrame();
     EXPECT_EQ(idle.at(500, 200), (std::array<int, 3>{255, 255, 255}));
     EXPECT_EQ(idle.at(845, 695), (std::array<int, 3>{255, 255, 255}));
-    EXPECT_EQ(idle.at(685, 505), (std::array<int, 3>{30, 178, 227}));  // INFO box
+    EXPECT_EQ(idle.at(673, 493), (std::array<int, 3>{30, 178, 227}));  // INFO box, beside its "?" 
     EXPECT_EQ(idle.at(80, 265), (std::array<int, 3>{0, 255, 0}));      // start button, idle
     EXPECT_EQ(idle.at(90, 445), (std::array<int, 3>{0, 255, 0}));      // trigger pointer at 30
 
@@ -424,7 +455,7 @@ TEST_F(ControlScreen, PixelsShowTheBackgroundButtonsAndMeters) {
     FrameGrab running = grabFrame();
     EXPECT_EQ(running.at(80, 265), (std::array<int, 3>{255, 0, 0}));
     EXPECT_EQ(running.at(90, 445), (std::array<int, 3>{100, 100, 100}));
-    const auto greyed = running.at(685, 505);  // (190, 190, 190, 100) over white
+    const auto greyed = running.at(673, 493);  // (190, 190, 190, 100) over white
     for (int c : greyed) EXPECT_NEAR(c, 230, 2);
     app().running = 0;
     app().liveRun = 0;
@@ -444,6 +475,42 @@ TEST_F(ControlScreen, PixelsShowTheBackgroundButtonsAndMeters) {
         EXPECT_EQ(row, m.firstLitRow);
     }
     app().inputMeter = 0;
+}
+
+struct DrawBracket {
+    void begin(ofEventArgs&) { countingAllocations = true; }
+    void end(ofEventArgs&) { countingAllocations = false; }
+};
+
+TEST_F(ControlScreen, SteadyFramesDrawWithoutAllocating) {
+    DrawBracket bracket;
+    ofCoreEvents& events = harness->controlWindow->events();
+    ofAddListener(events.draw, &bracket, &DrawBracket::begin, OF_EVENT_ORDER_BEFORE_APP);
+    ofAddListener(events.draw, &bracket, &DrawBracket::end, OF_EVENT_ORDER_AFTER_APP);
+    for (int running : {0, 1}) {
+        SCOPED_TRACE(running);
+        app().running = running;
+        app().liveRun = static_cast<float>(running);
+        app().initialSent = 1;
+        app().testTone = 1;
+        app().inputMeter = 40;
+        countingAllocations = false;
+        harness->runFrames(3);  // the texts' buffers reach their sizes
+        drawAllocations = 0;
+        for (int frame = 0; frame < 5; ++frame) {
+            app().pieceClock = 61000.0f + 1000 * frame;
+            app().sectionTime = 9000.0f + 1000 * frame;
+            harness->runFrames(1);
+        }
+        EXPECT_EQ(drawAllocations, 0);
+    }
+    ofRemoveListener(events.draw, &bracket, &DrawBracket::begin);
+    ofRemoveListener(events.draw, &bracket, &DrawBracket::end);
+    app().running = 0;
+    app().liveRun = 0;
+    app().initialSent = 0;
+    app().pieceClock = 0;
+    app().sectionTime = 0;
 }
 
 }  // namespace
