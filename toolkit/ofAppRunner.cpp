@@ -95,7 +95,8 @@ void waitForNextFrame() {
         l.nextFrame = now;
         return;
     }
-    const auto period = std::chrono::duration_cast<steadyClock::duration>(std::chrono::duration<double>(1.0 / l.targetRate));
+    const auto period =
+        std::chrono::duration_cast<steadyClock::duration>(std::chrono::duration<double>(1.0 / l.targetRate));
     l.nextFrame += period;
     // After a stall (or the first frame) start the beat again from now
     // instead of running frames back to back to catch up.
