@@ -298,6 +298,39 @@ TEST_F(ControlScreen, DraggingTheLowPointerOverTheHighAnchorTakesBothAlong) {
     EXPECT_TRUE(a.takeSpyLines().empty());  // the range goes to the patch only at a start
 }
 
+TEST_F(ControlScreen, TheHighPointerKeepsItsReachAndStaysAboveTheLowOne) {
+    RecordingApp& a = app();
+    const float lowStart = a.lowMarkerX;
+    const struct {
+        int x;
+        float high;
+    } steps[] = {
+        {493, 493},              // grabbed at its anchor 492.76
+        {609, 609},              // the right end of its reach
+        {610, 609},              // past it: stays
+        {300, 300},
+        {205, 300},              // left of its reach: stays
+        {230, lowStart + 15},    // at or left of the low pointer: put 15 right of it
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.x);
+        a.mouseDragged(step.x, pointerBandY, 0);
+        EXPECT_FLOAT_EQ(a.highMarkerX, step.high);
+        EXPECT_EQ(a.lowMarkerX, lowStart);
+    }
+    a.mouseReleased(0, 0, 0);
+
+    // The low pointer jumps past the high anchor without coming within 10 of it.
+    SetUp();
+    a.mouseDragged(245, pointerBandY, 0);
+    a.mouseDragged(480, pointerBandY, 0);
+    a.mouseDragged(505, pointerBandY, 0);
+    EXPECT_EQ(a.lowMarkerX, 505);
+    EXPECT_EQ(a.draggingHigh, 0.0f);
+    EXPECT_GT(a.lowMarkerX, a.highMarkerX);  // the order comes back only when the high pointer is dragged
+    a.mouseReleased(0, 0, 0);
+}
+
 TEST_F(ControlScreen, HoverMarksTheControlsRegions) {
     const struct {
         const char* what;
@@ -460,6 +493,41 @@ TEST_F(ControlScreen, PixelsShowTheBackgroundButtonsAndMeters) {
     app().running = 0;
     app().liveRun = 0;
     app().initialSent = 0;
+
+    // The range bar joins the pointers in either order.
+    const struct {
+        float lowX, highX;
+    } bars[] = {{300, 400}, {400, 300}};
+    for (const auto& b : bars) {
+        SCOPED_TRACE(b.lowX);
+        app().lowMarkerX = b.lowX;
+        app().highMarkerX = b.highX;
+        FrameGrab frame = grabFrame();
+        EXPECT_EQ(frame.at(350, 584), (std::array<int, 3>{100, 100, 100}));
+        EXPECT_EQ(frame.at(350, 590), (std::array<int, 3>{255, 255, 255}));
+    }
+    app().lowMarkerX = app().committedLowX;
+    app().highMarkerX = app().committedHighX;
+
+    // The range warning blinks with the score's frames until it is made steady.
+    const struct {
+        int counter, steady;
+        bool shown;
+    } warnings[] = {{0, 0, true}, {29, 0, true}, {30, 0, false}, {59, 0, false}, {125, 0, true}, {45, 1, true}};
+    for (const auto& w : warnings) {
+        SCOPED_TRACE(testing::Message() << w.counter << " steady " << w.steady);
+        app().scoreFrameCounter = w.counter;
+        app().rangeWarningSteady = w.steady;
+        FrameGrab frame = grabFrame();
+        int red = 0;
+        for (int y = 560; y < 580; ++y)
+            for (int x = 300; x < 420; ++x) {
+                const auto c = frame.at(x, y);
+                red += c[0] > 200 && c[1] < 120 && c[2] < 120;
+            }
+        EXPECT_EQ(red > 0, w.shown) << red;
+    }
+    app().rangeWarningSteady = 0;
 
     // The input meter's zones show from the bottom over map(level, 0, 112, 0, 200) pixels.
     const struct {
