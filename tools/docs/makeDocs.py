@@ -12,7 +12,7 @@ import textwrap
 PAGE_WIDTH, PAGE_HEIGHT = 595, 842  # A4 in points
 MARGIN = 56
 BODY_SIZE, HEADING_SIZE, TITLE_SIZE = 11, 14, 22
-WRAP = 84  # characters per body line at 11 pt Helvetica within the margins of A4
+WRAP = 80  # characters per body line at 11 pt Helvetica within the margins of A4
 
 
 def escaped(text):
