@@ -1,9 +1,11 @@
-# Sourced by test scripts: starts a JACK server with the dummy driver under a
-# name of its own, exports JACK_DEFAULT_SERVER for the clients, and stops it
-# on exit. Usage: start_jack_dummy <inputs>
+# Sourced by test scripts: starts a JACK server with the dummy driver, exports
+# JACK_DEFAULT_SERVER for the clients, and stops it on exit. Tests that use it
+# hold the "jack" resource lock. Usage: start_jack_dummy <inputs>
 start_jack_dummy() {
   local inputs=${1:-2}
-  export JACK_DEFAULT_SERVER="velmoor-test-$$"
+  # One name for every test: a server that died uncleanly leaves its entry in
+  # JACK's small registry of servers, and a fresh name each time would fill it.
+  export JACK_DEFAULT_SERVER="velmoor-test"
   export JACK_NO_START_SERVER=1
   jackd -n "$JACK_DEFAULT_SERVER" -r -d dummy -r 44100 -p 2048 -C "$inputs" -P 2 >"${JACK_LOG:-/dev/null}" 2>&1 &
   jack_pid=$!
