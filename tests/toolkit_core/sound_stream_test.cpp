@@ -12,6 +12,8 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 
@@ -75,6 +77,17 @@ protected:
                 // last one has gone (jack_lsp here) can be refused: let it settle.
                 std::this_thread::sleep_for(std::chrono::milliseconds(300));
                 return;
+            }
+            int status = 0;
+            if (waitpid(jackPid, &status, WNOHANG) == jackPid) {
+                jackPid = -1;
+                // JACK runs a handful of servers per machine at most; other
+                // programs' servers can use them all up.
+                std::ifstream log(jackLog);
+                const std::string said((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+                if (said.find("Too many servers") != std::string::npos)
+                    GTEST_SKIP() << "JACK refuses another server: too many are running on this machine";
+                FAIL() << "jackd ended at start:\n" << said;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
