@@ -454,7 +454,8 @@ protected:
     }
     void TearDown() override {
         setenv("PATH", savedPath.c_str(), 1);
-        std::system(("rm -rf '" + folder + "'").c_str());
+        std::error_code ignored;
+        fs::remove_all(folder, ignored);
     }
 };
 
