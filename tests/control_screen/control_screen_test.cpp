@@ -48,6 +48,8 @@ public:
         harness = new AppHarness(dataFolder);
     }
     void TearDown() override {
+        delete harness;  // removes its program folder
+        harness = nullptr;
         std::error_code ignored;
         fs::remove_all(dataFolder, ignored);
     }
