@@ -307,7 +307,7 @@ ofAppGLFWWindow* ofAppGLFWWindow::owner(GLFWwindow* w) {
     return static_cast<ofAppGLFWWindow*>(glfwGetWindowUserPointer(w));
 }
 
-void ofAppGLFWWindow::keyCallback(GLFWwindow* w, int key, int scancode, int action, int) {
+void ofAppGLFWWindow::keyCallback(GLFWwindow* w, int key, int, int action, int) {
     ofAppGLFWWindow* self = owner(w);
     if (!self) return;
     const int code = specialKey(key);
@@ -324,13 +324,12 @@ void ofAppGLFWWindow::keyCallback(GLFWwindow* w, int key, int scancode, int acti
     if (action == GLFW_PRESS || action == GLFW_REPEAT) {
         self->pendingPrintableKey = key;
     } else if (action == GLFW_RELEASE) {
-        int released = self->printableCodes[key];
-        if (released == 0) {
-            const char* name = glfwGetKeyName(key, scancode);
-            released = name && name[0] ? static_cast<unsigned char>(name[0]) : key;
-        }
+        if (self->pendingPrintableKey == key) self->pendingPrintableKey = -1;
+        // No character came with the press (a control chord): no press was
+        // reported, so no release either.
+        const int released = self->printableCodes[key];
         self->printableCodes[key] = 0;
-        self->coreEvents.notifyKeyReleased(released);
+        if (released != 0) self->coreEvents.notifyKeyReleased(released);
     }
 }
 

@@ -31,13 +31,16 @@ TEST_F(MainLoopTest, RealKeysAndMouseReachTheWindowUnderThem) {
     EXPECT_TRUE(framesUntil("moved 100,120"));
     ASSERT_TRUE(run("xdotool click 1"));
     EXPECT_TRUE(framesUntil("released 100,120 b0"));
-    ASSERT_TRUE(run("xdotool key a key space"));
+    // A control chord gives the modifier's own events and no character.
+    ASSERT_TRUE(run("xdotool key a key ctrl+c key space"));
     EXPECT_TRUE(framesUntil("release 32"));
     std::vector<std::string> keys;
     for (const std::string& line : trace)
         if (line.rfind("key", 0) == 0 || line.rfind("release", 0) == 0 || line.rfind("pressed", 0) == 0)
             keys.push_back(line);
     EXPECT_EQ(keys, (std::vector<std::string>{"pressed 100,120 b0", "released 100,120 b0", "key 97", "release 97",
+                                              "key " + std::to_string(OF_KEY_CONTROL),
+                                              "release " + std::to_string(OF_KEY_CONTROL),
                                               "key 32", "release 32"}));
 
     // Escape in the score window: the loop ends, the app hears nothing of it.
