@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -192,6 +193,23 @@ TEST_F(ControlScreen, ClockValuesKeepTheSecondsFraction) {
     app().initialSent = 0;
     app().pieceClock = 0;
     app().sectionTime = 0;
+}
+
+TEST_F(ControlScreen, ReverbValuesShowTruncatedToHundredths) {
+    const struct {
+        float decay, wet;
+        const char *decayText, *wetText;
+    } cases[] = {{80, 0.8f, "80", "0.8"}, {33.337f, 0.475f, "33.33", "0.47"}, {100, 1, "100", "1"},
+                 {0, 0, "0", "0"},        {0.009f, 0.999f, "0", "0.99"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.decayText);
+        app().reverbDecay = c.decay;
+        app().reverbWet = c.wet;
+        harness->runFrames(1);
+        EXPECT_EQ(app().decayText, c.decayText);
+        EXPECT_EQ(app().wetText, c.wetText);
+        EXPECT_EQ(app().wetText, ofToString(std::floor(c.wet * 100.0f) / 100.0f));  // the toolkit's own writing
+    }
 }
 
 TEST_F(ControlScreen, EachFaderDragSetsItsKnobAndValueAndSendsIt) {
