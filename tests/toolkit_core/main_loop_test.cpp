@@ -118,3 +118,21 @@ TEST_F(MainLoopTest, AResizedWindowTellsTheAppAndItsRenderer) {
     control->makeCurrent();
     EXPECT_EQ(ofGetWidth(), 600);
 }
+
+TEST_F(MainLoopTest, TheMainLoopRunsFramesUntilEscapeThenEndsTheRun) {
+    // The score window's own update presses escape on its fifth frame.
+    struct EscapeOnFifthFrame {
+        std::shared_ptr<ofAppBaseWindow> window;
+        int frames = 0;
+        void onUpdate(ofEventArgs&) {
+            if (++frames == 5) window->notifyKeyPressed(OF_KEY_ESC);
+        }
+    } presser{score};
+    ofAddListener(score->events().update, &presser, &EscapeOnFifthFrame::onUpdate, OF_EVENT_ORDER_AFTER_APP);
+    EXPECT_EQ(ofRunMainLoop(), 0);
+    EXPECT_EQ(presser.frames, 5);
+    EXPECT_EQ(control->events().getFrameNum(), 5u);  // served before the score in the fifth pass
+    EXPECT_EQ(trace.back(), "app exit");
+    EXPECT_TRUE(ofGetWindows().empty());
+    EXPECT_EQ(app.use_count(), 1);
+}
