@@ -165,6 +165,13 @@ public:
     std::vector<float> slotEndTimes;  // ms of section time; 0 = none
     float blackFadeAlpha, trailAlpha;
     int stage;
+    // Section 1's grids: the section time at which they were armed, whether
+    // they are, the following grids' spread, and the frame counters that the
+    // stage lets run (grid k reads counter min(k, 5)).
+    float gridCueBase = 0;
+    int gridsArmed = 0;
+    float spreadWidth = 0;
+    std::array<float, 6> gridCounters{};
 
     // ---- score: phrase tables (index 0..4 = groups A..E) and heading lines ----
     std::vector<std::vector<std::string>> longPhrases, mediumPhrases, shortPhrases;
