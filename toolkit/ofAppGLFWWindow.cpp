@@ -111,6 +111,28 @@ ofAppGLFWWindow::~ofAppGLFWWindow() {
     glfwDestroyWindow(window);
 }
 
+GLFWwindow* ofAppGLFWWindow::createWindow(GLFWwindow* share) {
+    const std::string& title = settings.title;
+    GLFWwindow* created = nullptr;
+    if (settings.windowMode == OF_FULLSCREEN) {
+        GLFWmonitor* monitor = monitorFor(settings);
+        const GLFWvidmode* mode = monitor ? glfwGetVideoMode(monitor) : nullptr;
+        if (mode) {
+            glfwWindowHint(GLFW_REFRESH_RATE, mode->refreshRate);
+            created = glfwCreateWindow(mode->width, mode->height, title.c_str(), monitor, share);
+        } else {
+            ofLogWarning("ofAppGLFWWindow") << "no monitor for a full-screen window; opening it as a window";
+        }
+    }
+    if (!created) {
+        created = glfwCreateWindow(settings.getWidth(), settings.getHeight(), title.c_str(), nullptr, share);
+        if (created && settings.isPositionSet())
+            glfwSetWindowPos(created, static_cast<int>(std::lround(settings.getPosition().x)),
+                             static_cast<int>(std::lround(settings.getPosition().y)));
+    }
+    return created;
+}
+
 bool ofAppGLFWWindow::setup(const ofGLFWWindowSettings& windowSettings) {
     settings = windowSettings;
     closed = true;
@@ -142,22 +164,14 @@ bool ofAppGLFWWindow::setup(const ofGLFWWindowSettings& windowSettings) {
     GLFWwindow* share = nullptr;
     if (auto other = std::dynamic_pointer_cast<ofAppGLFWWindow>(settings.shareContextWith)) share = other->window;
 
-    const std::string& title = settings.title;
-    if (settings.windowMode == OF_FULLSCREEN) {
-        GLFWmonitor* monitor = monitorFor(settings);
-        const GLFWvidmode* mode = monitor ? glfwGetVideoMode(monitor) : nullptr;
-        if (mode) {
-            glfwWindowHint(GLFW_REFRESH_RATE, mode->refreshRate);
-            window = glfwCreateWindow(mode->width, mode->height, title.c_str(), monitor, share);
-        } else {
-            ofLogWarning("ofAppGLFWWindow") << "no monitor for a full-screen window; opening it as a window";
-        }
-    }
-    if (!window) {
-        window = glfwCreateWindow(settings.getWidth(), settings.getHeight(), title.c_str(), nullptr, share);
-        if (window && settings.isPositionSet())
-            glfwSetWindowPos(window, static_cast<int>(std::lround(settings.getPosition().x)),
-                             static_cast<int>(std::lround(settings.getPosition().y)));
+    window = createWindow(share);
+    if (!window && settings.numSamples > 0) {
+        // Some displays offer no multisampled formats: a window without is
+        // better than none.
+        ofLogWarning("ofAppGLFWWindow") << "no window with " << settings.numSamples
+                                        << " samples; trying without multisampling";
+        glfwWindowHint(GLFW_SAMPLES, 0);
+        window = createWindow(share);
     }
     if (!window) {
         ofLogError("ofAppGLFWWindow") << "could not open a " << settings.getWidth() << "x" << settings.getHeight()

@@ -57,6 +57,8 @@ public:
     void setCursorArrow() override;
 
 private:
+    // Full screen on its monitor, or a window at its position; null on failure.
+    GLFWwindow* createWindow(GLFWwindow* share);
     static ofAppGLFWWindow* owner(GLFWwindow* w);
     static void keyCallback(GLFWwindow* w, int key, int scancode, int action, int mods);
     static void charCallback(GLFWwindow* w, unsigned int codepoint);
