@@ -188,6 +188,11 @@ public:
     void drawSection0();
     void updateSection1();
     void drawSection1();
+    // Section 1's parts of its draw: grid k of 0 to 6, grid 7, and the
+    // firing of slot k of 0 to 6 (phrase, font, place, size, colour).
+    void drawSection1Grid(int k);
+    void drawSection1LeadGrid();
+    void fireSection1Slot(int k);
     void updateSection2();
     void drawSection2();
     // What every section's one-time initialisation shares: the flag and the
