@@ -317,8 +317,12 @@ void ofAppGLFWWindow::setCursorArrow() {
 
 // ---- input from GLFW ----
 
+// Input reaches a window's listeners with that window current, so what they
+// ask of "the current window" (size, cursor) is about the window they serve.
 ofAppGLFWWindow* ofAppGLFWWindow::owner(GLFWwindow* w) {
-    return static_cast<ofAppGLFWWindow*>(glfwGetWindowUserPointer(w));
+    auto* self = static_cast<ofAppGLFWWindow*>(glfwGetWindowUserPointer(w));
+    if (self && ofAppBaseWindow::getCurrent() != self) self->makeCurrent();
+    return self;
 }
 
 void ofAppGLFWWindow::keyCallback(GLFWwindow* w, int key, int, int action, int) {

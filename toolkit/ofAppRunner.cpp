@@ -132,6 +132,9 @@ std::shared_ptr<ofAppBaseWindow> ofCreateWindow(const ofGLFWWindowSettings& sett
         std::exit(1);
     }
     ofAddListener(window->events().keyPressed, &l, &MainLoop::keyPressed, escapeHandlingOrder);
+    // Only the newest window waits for its display's refresh: with every
+    // window waiting, a loop that serves two displays would run at half rate.
+    for (const auto& earlier : l.windows) earlier->setVerticalSync(false);
     l.windows.push_back(window);
     setCurrent(window);
     return window;

@@ -30,7 +30,10 @@ struct TracingApp : ofBaseApp {
     void keyReleased(int key) override { trace.push_back("release " + std::to_string(key)); }
     void mouseMoved(int x, int y) override { trace.push_back(pos("moved", x, y)); }
     void mouseDragged(int x, int y, int b) override { trace.push_back(pos("dragged", x, y, b)); }
-    void mousePressed(int x, int y, int b) override { trace.push_back(pos("pressed", x, y, b)); }
+    void mousePressed(int x, int y, int b) override {
+        trace.push_back(pos("pressed", x, y, b));
+        widthAtPress = ofGetWidth();
+    }
     void mouseReleased(int x, int y, int b) override { trace.push_back(pos("released", x, y, b)); }
     void windowResized(int w, int h) override { trace.push_back(pos("resized", w, h)); }
     static std::string pos(const char* what, int x, int y, int b = -1) {
@@ -39,6 +42,7 @@ struct TracingApp : ofBaseApp {
     }
     std::shared_ptr<ofAppBaseWindow> setupWindow;
     int setupWidth = 0;
+    int widthAtPress = 0;  // the current window's width inside the press handler
 };
 
 // Stands for the score's handlers: listeners on the second window.

@@ -29,7 +29,15 @@ TEST_F(MainLoopTest, RealKeysAndMouseReachTheWindowUnderThem) {
     // The score window covers x >= 350; the control window alone is at (100, 120).
     ASSERT_TRUE(run("xdotool windowfocus --sync " + windowId(control) + " mousemove --sync 100 120"));
     EXPECT_TRUE(framesUntil("moved 100,120"));
+    // The press arrives while the score window is current: its handler must
+    // still see its own window as the current one.
+    score->makeCurrent();
     ASSERT_TRUE(run("xdotool click 1"));
+    for (int i = 0; i < 200 && app->widthAtPress == 0; ++i) {
+        score->makeCurrent();
+        glfwWaitEventsTimeout(0.01);
+    }
+    EXPECT_EQ(app->widthAtPress, 850);
     EXPECT_TRUE(framesUntil("released 100,120 b0"));
     // A control chord gives the modifier's own events and no character.
     ASSERT_TRUE(run("xdotool key a key ctrl+c key space"));
