@@ -70,6 +70,7 @@ public:
 
     // ---- transport (main thread) ----
     void requestSection(int section);
+    void sendWidthAndRange();
     void setInstrumentGain(float gain);
     void stopReset();
     // Run as the first step of the control window's draw while a reset is due.

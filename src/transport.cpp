@@ -30,9 +30,7 @@ void ofApp::keyPressed(int key) {
             liveRun = 1.0f;
             runStart = now();
             sendToPd("TO_PD", "start", 1);
-            sendToPd("TO_PD", "width", scoreWidth);
-            sendToPd("TO_PD_RANGES", "lopitch", lowPitch);
-            sendToPd("TO_PD_RANGES", "hipitch", highPitch);
+            sendWidthAndRange();
             requestSection(0);
         }
     }
@@ -53,9 +51,7 @@ void ofApp::keyPressed(int key) {
         runStart = now();
         sendToPd("TO_PD", "playval", 0);
         sendToPd("TO_PD", "start", 1);
-        sendToPd("TO_PD", "width", scoreWidth);
-        sendToPd("TO_PD_RANGES", "lopitch", lowPitch);
-        sendToPd("TO_PD_RANGES", "hipitch", highPitch);
+        sendWidthAndRange();
         requestSection(key - '1');
         jumpFlag = 1;
     }
@@ -86,9 +82,7 @@ void ofApp::mousePressed(int x, int y, int) {
             sendToPd("TO_PD_LEVS", "testtoggle", 0);
             sendToPd("TO_PD", "start", 1);
             sendToPd("TO_PD", "playval", 0);
-            sendToPd("TO_PD", "width", scoreWidth);
-            sendToPd("TO_PD_RANGES", "lopitch", lowPitch);
-            sendToPd("TO_PD_RANGES", "hipitch", highPitch);
+            sendWidthAndRange();
             requestSection(0);
         }
     }
@@ -104,9 +98,7 @@ void ofApp::mousePressed(int x, int y, int) {
             sendToPd("TO_PD_LEVS", "testtoggle", 0);
             sendToPd("TO_PD", "playval", 1);
             sendToPd("TO_PD", "start", 1);
-            sendToPd("TO_PD", "width", scoreWidth);
-            sendToPd("TO_PD_RANGES", "lopitch", lowPitch);
-            sendToPd("TO_PD_RANGES", "hipitch", highPitch);
+            sendWidthAndRange();
             requestSection(0);
         } else if (soundfileMode == 1.0f) {
             soundfileMode = 0.0f;
@@ -120,6 +112,13 @@ void ofApp::mousePressed(int x, int y, int) {
     }
 
     if (running == 0) pressControlButtons(x, y);
+}
+
+// Every start ends by telling the patch the score's width and the range.
+void ofApp::sendWidthAndRange() {
+    sendToPd("TO_PD", "width", scoreWidth);
+    sendToPd("TO_PD_RANGES", "lopitch", lowPitch);
+    sendToPd("TO_PD_RANGES", "hipitch", highPitch);
 }
 
 void ofApp::requestSection(int section) {

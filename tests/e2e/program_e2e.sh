@@ -7,38 +7,14 @@ set -euo pipefail
 app_dir=$1      # the built program folder (build/Velmoor)
 patches=$2      # tests/patches
 here=$(cd "$(dirname "$0")" && pwd)
-. "$here/../tools/jack-dummy.sh"
-
-work=$(mktemp -d)
-program_pid=
-cleanup() {
-  [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null || true
-  stop_jack_dummy
-  rm -rf "$work"
-}
-trap cleanup EXIT
+. "$here/../tools/program-run.sh"
 
 cp -r "$app_dir" "$work/Velmoor"
 rm -rf "$work/Velmoor/Resources/data/pd"
 cp -r "$patches/spy/pd" "$work/Velmoor/Resources/data/pd"
+start_program
 
-start_jack_dummy 2
-"$work/Velmoor/bin/velmoor" >"$work/out.txt" 2>"$work/err.txt" &
-program_pid=$!
-
-fail() {
-  echo "FAIL: $*" >&2
-  echo "--- program output" >&2; cat "$work/out.txt" >&2
-  echo "--- program errors" >&2; tail -n 40 "$work/err.txt" >&2
-  exit 1
-}
-
-# Both windows, found by the program's process number.
-for _ in $(seq 100); do
-  windows=$(xdotool search --onlyvisible --pid "$program_pid" 2>/dev/null || true)
-  [ "$(echo "$windows" | grep -c .)" -ge 2 ] && break
-  sleep 0.1
-done
+# Both windows, told apart by size and place.
 control= ; score=
 for w in $windows; do
   geometry=$(xwininfo -id "$w" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} /Width:/{w=$2} /Height:/{h=$2} END{print w"x"h"+"x"+"y}')
@@ -74,10 +50,7 @@ wait_for "spy: TO_PD section 1"
 press s
 wait_for "spy: open" 3
 xdotool windowfocus --sync "$control" key Escape
-status=0
-wait "$program_pid" || status=$?
-program_pid=
-[ "$status" -eq 0 ] || fail "escape ended the program with status $status"
+expect_exit_zero
 
 # Each path's messages, in order, within the whole output.
 expected=(
