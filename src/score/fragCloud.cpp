@@ -4,28 +4,10 @@
 #include <algorithm>
 
 #include "colourScheme.h"
+#include "fragmentStorage.h"
 #include "ofAppRunner.h"
 #include "ofGraphics.h"
 #include "ofUtils.h"
-
-namespace {
-
-// Characters the working meshes hold without growing: a whole long phrase.
-constexpr size_t meshReserveChars = 512;
-
-void reserveMesh(ofMesh& mesh, size_t chars) {
-    mesh.getVertices().reserve(4 * chars);
-    mesh.getTexCoords().reserve(4 * chars);
-    mesh.getIndices().reserve(6 * chars);
-}
-
-size_t longestPhrase(const std::vector<std::string>& phrases) {
-    size_t longest = 0;
-    for (const std::string& p : phrases) longest = std::max(longest, p.size());
-    return longest;
-}
-
-} // namespace
 
 fragCloud::fragCloud(int rows, int cols, int chunk, const std::vector<std::string>& phrases,
                      const ofTrueTypeFont& font, float x, float y, float xSpread, float ySpread,
@@ -35,13 +17,7 @@ fragCloud::fragCloud(int rows, int cols, int chunk, const std::vector<std::strin
       phrases(phrases), fragPos(rowCapacity), scheme(scheme), x(x), y(y), xSpread(xSpread),
       ySpread(ySpread), amplitude(amplitude), font(font), fragText(rowCapacity) {
     for (auto& row : fragPos) row.fill(ofVec3f(0, 0, 0));
-    const size_t chars = std::max<size_t>(64, longestPhrase(phrases) + 1);
-    for (auto& row : fragText) {
-        row.resize(colCapacity);
-        for (std::string& s : row) s.reserve(chars);
-    }
-    reserveMesh(fragMesh, meshReserveChars);
-    reserveMesh(sourceMesh, meshReserveChars);
+    reserveFragmentStorage(fragText, colCapacity, phrases, fragMesh, sourceMesh);
 }
 
 void fragCloud::setup() { colour = {150, 150, 150, 100}; }
