@@ -1,0 +1,686 @@
+// The closing section driven frame by frame on a test clock, with the real
+// engine and the spy patch: its start, the curves' brightness, chunks and
+// switch-offs, the trails, the opening and closing lines, the word slots,
+// the fade to black, and a run of the whole section at four times the speed.
+#include <FreeImage.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <new>
+
+#include "appHarness.h"
+#include "fragCloud.h"
+#include "singleBez.h"
+#include "wordsFade.h"
+
+namespace fs = std::filesystem;
+
+// Allocations made while the score window's handlers run (main thread only;
+// the audio thread is idle without a server).
+static bool countingAllocations = false;
+static long scoreAllocations = 0;
+
+void* operator new(std::size_t size) {
+    if (countingAllocations) ++scoreAllocations;
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+constexpr float W = 1280, H = 720;
+constexpr int groupD = 3, groupE = 4;
+
+AppHarness* harness = nullptr;
+fs::path testHome;
+
+// The score window's back buffer, read right after the score has drawn.
+struct WindowReader {
+    bool armed = false;
+    int width = 0, height = 0;
+    std::vector<unsigned char> pixels;
+    void onDraw(ofEventArgs&) {
+        if (!armed) return;
+        armed = false;
+        width = ofGetWidth();
+        height = ofGetHeight();
+        ofReadPixelsRGBA(0, 0, width, height, pixels);
+    }
+    size_t litPixels() const {
+        size_t lit = 0;
+        for (size_t i = 0; i < pixels.size(); i += 4) lit += (pixels[i] | pixels[i + 1] | pixels[i + 2]) != 0;
+        return lit;
+    }
+};
+WindowReader reader;
+
+// What the score update left, before the draw of the same frame runs.
+struct UpdateSnapshot {
+    bool armed = false;
+    std::array<float, 8> minFrames{};
+    int jumpFlag = -1;
+    void onUpdate(ofEventArgs&);
+};
+UpdateSnapshot snapshot;
+
+struct AllocationWindow {
+    bool enabled = false;
+    void begin(ofEventArgs&) { countingAllocations = enabled; }
+    void end(ofEventArgs&) { countingAllocations = false; }
+};
+AllocationWindow allocationWindow;
+
+class HarnessEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        char pattern[] = "/tmp/velmoor-home-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        testHome = pattern;
+        setenv("HOME", testHome.c_str(), 1);
+        unsetenv("XDG_CONFIG_HOME");
+
+        ofSetTimeModeManual(true);
+        ofSetElapsedTimeMillis(1000);
+        harness = new AppHarness(SCORE_TEST_DATA);
+        auto& events = harness->scoreWindow->events();
+        ofAddListener(events.draw, &reader, &WindowReader::onDraw, OF_EVENT_ORDER_AFTER_APP + 1);
+        ofAddListener(events.update, &snapshot, &UpdateSnapshot::onUpdate, OF_EVENT_ORDER_AFTER_APP + 1);
+        ofAddListener(events.update, &allocationWindow, &AllocationWindow::begin, OF_EVENT_ORDER_AFTER_APP - 1);
+        ofAddListener(events.draw, &allocationWindow, &AllocationWindow::end, OF_EVENT_ORDER_AFTER_APP + 2);
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        fs::remove_all(testHome, ignored);
+    }
+};
+const auto* const environment = ::testing::AddGlobalTestEnvironment(new HarnessEnvironment);
+
+RecordingApp& app() { return *harness->app; }
+
+void UpdateSnapshot::onUpdate(ofEventArgs&) {
+    if (!armed) return;
+    armed = false;
+    for (int k = 0; k < 8; ++k) minFrames[k] = app().curves[k]->minFrames;
+    jumpFlag = app().jumpFlag;
+}
+
+// The test clock: whole milliseconds of a steady frame rate.
+double clockMs = 1000;
+void frame(double stepMs = 1000.0 / 60) {
+    clockMs += stepMs;
+    ofSetElapsedTimeMillis(static_cast<uint64_t>(std::llround(clockMs)));
+    ofRunOneFrame();
+}
+void frames(int count) {
+    for (int i = 0; i < count; ++i) frame();
+}
+
+// A frame whose update sees a frame count that is a multiple of 60 and 300,
+// and whose draw sees one that is neither.
+void updateStepFrame() {
+    app().scoreFrameCounter = 6000;
+    frame();
+}
+// A frame whose draw sees a multiple of 300 and whose update does not.
+void drawStepFrame() {
+    app().scoreFrameCounter = 5999;
+    frame();
+}
+
+void setVoices(float amplitude, float pitch = 70) {
+    for (int k = 0; k < 8; ++k) {
+        app().voiceAmplitudes[k] = amplitude;
+        app().voicePitches[k] = pitch;
+    }
+}
+
+void ensureIdle() {
+    if (app().running == 1) app().keyPressed(' ');
+    frame();
+    setVoices(0);
+    app().takeSpyLines();
+}
+
+// A live run from a key (the section 2 digit by default), through its first frame.
+void startRun(int key = '3') {
+    ensureIdle();
+    app().triggerLevel = 30;
+    app().scoreThreshold = 30;
+    app().keyPressed(key);
+    frame();
+}
+
+// The next update latches this section time exactly.
+void setSectionTime(float T) {
+    const int section = app().currentSection;
+    app().sectionStart[section] = app().pieceClock - T;
+    ASSERT_NE(app().sectionStart[section], 0) << "a stamp of 0 would be taken again";
+}
+
+bool contains(const std::vector<std::string>& table, const std::string& text) {
+    return std::find(table.begin(), table.end(), text) != table.end();
+}
+
+bool samePhrases(std::vector<std::string> a, std::vector<std::string> b) {
+    std::sort(a.begin(), a.end());
+    std::sort(b.begin(), b.end());
+    return a == b;
+}
+
+std::vector<std::string> curveSwitchLines(const std::vector<std::string>& lines) {
+    std::vector<std::string> found;
+    for (const std::string& line : lines)
+        if (line.rfind("CURVESONOFF", 0) == 0) found.push_back(line);
+    return found;
+}
+
+void savePng(const std::string& name) {
+    const fs::path folder = SCORE_FRAMES_DIR;
+    fs::create_directories(folder);
+    std::vector<unsigned char> bgra = reader.pixels;
+    for (size_t i = 0; i < bgra.size(); i += 4) std::swap(bgra[i], bgra[i + 2]);
+    FIBITMAP* bitmap = FreeImage_ConvertFromRawBits(bgra.data(), reader.width, reader.height, reader.width * 4,
+                                                    32, FI_RGBA_RED_MASK, FI_RGBA_GREEN_MASK,
+                                                    FI_RGBA_BLUE_MASK, TRUE);
+    ASSERT_NE(bitmap, nullptr);
+    EXPECT_TRUE(FreeImage_Save(FIF_PNG, bitmap, (folder / name).c_str(), 0)) << name;
+    FreeImage_Unload(bitmap);
+}
+
+// First, while the program is fresh: a run from the section's digit key right
+// after start-up, at four times the speed, through the fade to black and past
+// the section's nominal end; a few frames are kept as pictures.
+TEST(Section2, AnAcceleratedRunFromItsDigitKeyRightAfterStartUp) {
+    ASSERT_EQ(app().curveOn, std::vector<int>(7, 0)) << "as the set-up leaves them";
+    startRun('3');
+    ASSERT_EQ(app().currentSection, 2);
+    EXPECT_EQ(app().jumpFlag, 0);
+    for (const auto& curve : app().curves) EXPECT_EQ(curve->minFrames, 1) << "the digit start's setting";
+
+    std::vector<std::string> lines = app().takeSpyLines();
+    const float keepAt[] = {12000, 40000, 100000, 150000, 186000, 231000, 240000};
+    size_t kept = 0;
+    size_t litAt[std::size(keepAt)] = {};
+    int shownSlots = 0, oddSlotsShownEarly = 0;
+    int frameCount = 0;
+    while (app().sectionTime < 260000) {
+        const double t = app().sectionTime / 1000.0;
+        for (int k = 0; k < 8; ++k) {
+            app().voiceAmplitudes[k] = static_cast<float>(45 + 40 * std::sin(t / (3.0 + k) + k));
+            app().voicePitches[k] = static_cast<float>(73 + 17 * std::sin(t / (5.0 + 0.7 * k) + 2 * k));
+        }
+        reader.armed = kept < std::size(keepAt) && app().sectionTime >= keepAt[kept];
+        const bool keep = reader.armed;
+        frame(1000.0 / 15);
+        if (keep) {
+            litAt[kept] = reader.litPixels();
+            savePng("section2-" + std::to_string(static_cast<int>(keepAt[kept] / 1000)) + "s.png");
+            ++kept;
+        }
+        for (int k = 0; k < 8; ++k) {
+            const bool shown = app().wordSlots[k]->alpha > 0;
+            shownSlots += shown;
+            if (k < 7 && k % 2 == 1 && app().sectionTime < 80000) oddSlotsShownEarly += shown;
+        }
+        const std::vector<std::string> more = app().takeSpyLines();
+        lines.insert(lines.end(), more.begin(), more.end());
+        ASSERT_LT(++frameCount, 5000) << "the section clock did not advance";
+    }
+    EXPECT_EQ(kept, std::size(keepAt));
+    EXPECT_EQ(app().currentSection, 2) << "the section never ends";
+    EXPECT_EQ(curveSwitchLines(lines), std::vector<std::string>{}) << "every curve was already off";
+    EXPECT_GT(shownSlots, 0);
+    EXPECT_EQ(oddSlotsShownEarly, 0);
+    for (size_t i = 0; i < 4; ++i) EXPECT_GT(litAt[i], 500u) << "curves and words at " << keepAt[i];
+    EXPECT_GT(litAt[4], 500u) << "the closing lines";
+    EXPECT_EQ(litAt[6], 0u) << "black after the fade";
+    EXPECT_EQ(app().blackFadeAlpha, 255);
+}
+
+TEST(Section2, TheStartSetsCurvesSlotsCloudHeadingsAndCues) {
+    ensureIdle();
+    app().gridCounters.fill(5);
+    app().blackFadeAlpha = 100;
+    app().triggerLevel = 41;
+    app().keyPressed('3');
+    app().scoreThreshold = 41;
+    frame();
+    ASSERT_EQ(app().currentSection, 2);
+
+    const std::vector<float> cues = {190000, 150000, 134000, 110000, 97000, 65000, 50000};
+    EXPECT_EQ(app().cueTimes, cues);
+    const int groups[8] = {groupD, groupD, groupE, groupD, groupD, groupE, groupE, groupE};
+    for (int k = 0; k < 8; ++k) {
+        SCOPED_TRACE(k);
+        const singleBez& curve = *app().curves[k];
+        EXPECT_EQ(curve.threshold, 41);
+        EXPECT_EQ(curve.maxScale, 1.5f);
+        EXPECT_EQ(curve.brightness, 0);
+        EXPECT_TRUE(samePhrases(curve.phrases, app().longPhrases[groups[k]]));
+    }
+    for (int k = 0; k < 8; ++k) {
+        SCOPED_TRACE(k);
+        const wordsFade& slot = *app().wordSlots[k];
+        const bool lead = k == 7;
+        EXPECT_EQ(slot.colour, lead ? app().leadSlotColour : (std::vector<float>{210, 200, 110}));
+        EXPECT_EQ(slot.fadeInMs, lead ? 1000 : 800);
+        EXPECT_EQ(slot.holdMs, lead ? 5500 : 4500);
+        EXPECT_EQ(slot.fadeOutMs, 1000);
+        EXPECT_EQ(slot.mode, -4);
+        EXPECT_EQ(slot.alphaMax, 255);
+        EXPECT_EQ(slot.trigger, 0);
+        EXPECT_EQ(slot.alpha, 0);
+        EXPECT_EQ(app().slotState[k], 0);
+    }
+    EXPECT_EQ(app().leadSlotColour, (std::vector<float>{240, 130, 20}));
+    EXPECT_EQ(app().clouds[0]->phrases, app().longPhrases[groupE]) << "in table order";
+    EXPECT_EQ(app().headingText[0], "and out onto the open top");
+    EXPECT_EQ(app().headingText[1], "nothing but sky");
+    EXPECT_EQ(app().headingAlpha, 1) << "zeroed, then the first frame of the fade-in";
+    EXPECT_EQ(app().openingHeadingsDone, 0);
+    EXPECT_EQ(app().gridCounters, (std::array<float, 6>{}));
+    EXPECT_EQ(app().blackFadeAlpha, 0);
+    EXPECT_EQ(app().trailAlpha, 1);
+    EXPECT_EQ(app().sectionTime, 0);
+}
+
+// A start from another section's digit sets jumpFlag too, and the change from
+// section 1 asks for section 2 as well: neither may pass for a start here.
+TEST(Section2, OnlyItsOwnDigitStartTakesTheDigitStartSetting) {
+    const struct {
+        int key;
+        bool digitBranch;
+    } cases[] = {{'1', false}, {' ', false}, {'3', true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<char>(c.key));
+        ensureIdle();
+        for (auto& curve : app().curves) curve->minFrames = 3;
+        if (c.key == '3') {
+            app().keyPressed('3');
+        } else {
+            startRun(c.key);
+            // Section 1 as an earlier run left it: its start, which would
+            // clear the flag, does not run.
+            app().sectionInitDone[1] = true;
+            setSectionTime(205000);
+            frames(2);
+            ASSERT_EQ(app().currentSection, 1);
+            app().sectionInitDone[2] = false;
+            for (auto& curve : app().curves) curve->minFrames = 3;
+            ASSERT_EQ(app().jumpFlag, c.key == '1' ? 1 : 0);
+            setSectionTime(180000);
+            frame();
+        }
+        snapshot.armed = true;
+        frame();
+        ASSERT_EQ(app().currentSection, 2);
+        ASSERT_FALSE(snapshot.armed);
+        for (int k = 0; k < 8; ++k) EXPECT_EQ(snapshot.minFrames[k], c.digitBranch ? 1 : 3) << k;
+        if (c.key == '1') EXPECT_EQ(snapshot.jumpFlag, 1) << "left for the reset to clear";
+        if (c.key == '3') EXPECT_EQ(snapshot.jumpFlag, 0);
+    }
+}
+
+TEST(Section2, EachCurveIsSwitchedOffOnceInTheFirstDrawPastItsCue) {
+    startRun();
+    for (int& on : app().curveOn) on = 1;
+    app().takeSpyLines();
+    // In the order of the cues: curve 6 first, curve 0 last.
+    for (int i = 6; i >= 0; --i) {
+        SCOPED_TRACE(i);
+        const std::string off = "CURVESONOFF c" + std::to_string(i) + " 0";
+        setSectionTime(app().cueTimes[i]);
+        frame();
+        EXPECT_EQ(curveSwitchLines(app().takeSpyLines()), std::vector<std::string>{}) << "at the cue is not past it";
+        EXPECT_EQ(app().curveOn[i], 1);
+        frame();
+        EXPECT_EQ(curveSwitchLines(app().takeSpyLines()), std::vector<std::string>{off});
+        EXPECT_EQ(app().curveOn[i], 0);
+        // Only the patch is told: a curve still drawn goes on being drawn.
+        const int drawnBefore = app().curves[i]->frameCount;
+        frames(3);
+        EXPECT_EQ(curveSwitchLines(app().takeSpyLines()), std::vector<std::string>{});
+        if (app().sectionTime < 180000) EXPECT_EQ(app().curves[i]->frameCount, drawnBefore + 3);
+    }
+}
+
+TEST(Section2, BrightnessAndTrailsStepWithTheFrameCountInTheirWindows) {
+    startRun();
+    // Up to 800 ms nothing moves, even on a stepping frame.
+    setSectionTime(800);
+    updateStepFrame();
+    for (const auto& curve : app().curves) EXPECT_EQ(curve->brightness, 0);
+
+    // 800 < T <= 80000: curves 0 to 6, once every 60 frames, up to just above 0.5.
+    setSectionTime(1000);
+    for (int step = 1; step <= 12; ++step) {
+        updateStepFrame();
+        if (step == 10) EXPECT_EQ(app().curves[0]->brightness, 0.50000006f);
+        frame();  // no step in between
+    }
+    for (int k = 0; k < 7; ++k) EXPECT_EQ(app().curves[k]->brightness, 0.50000006f) << k;
+    EXPECT_EQ(app().curves[7]->brightness, 0) << "curve 7 waits for 80 s";
+
+    // 80000 < T <= 120000: all eight, every frame, up to just above 0.7.
+    setSectionTime(80001);
+    frames(4);
+    for (int k = 0; k < 7; ++k) EXPECT_EQ(app().curves[k]->brightness, 0.7000001f) << k;
+    frames(10);
+    EXPECT_EQ(app().curves[7]->brightness, 0.7000001f);
+    frames(3);
+    EXPECT_EQ(app().curves[0]->brightness, 0.7000001f);
+    EXPECT_EQ(app().curves[7]->brightness, 0.7000001f);
+
+    // T > 120000: curves 0 to 6 dim every 60 frames and stop at 0.46.
+    setSectionTime(120001);
+    const float dims[] = {0.62f, 0.54f, 0.46f, 0.46f};
+    for (float expected : dims) {
+        updateStepFrame();
+        EXPECT_NEAR(app().curves[3]->brightness, expected, 1e-6);
+    }
+    EXPECT_EQ(app().curves[7]->brightness, 0.7000001f);
+
+    // Trails: 1 before 24 s, then towards 8 every 300 frames, from 45 s towards 12 every 60.
+    const struct {
+        float T;
+        int counter;  // the frame count the update sees
+        float before, after;
+    } trails[] = {
+        {23999, 6000, 5, 1}, {24000, 6000, 3, 4}, {24000, 6060, 3, 3}, {44000, 6000, 8, 8},
+        {45000, 6060, 8, 9}, {45000, 6061, 8, 8}, {60000, 6000, 12, 12},
+    };
+    for (const auto& c : trails) {
+        SCOPED_TRACE(testing::Message() << c.T << " at frame " << c.counter);
+        app().trailAlpha = c.before;
+        setSectionTime(c.T);
+        app().scoreFrameCounter = c.counter;
+        frame();
+        EXPECT_EQ(app().trailAlpha, c.after);
+    }
+}
+
+TEST(Section2, ChunksScaleMinFramesAndCurve7sHeightFollowTheClock) {
+    startRun();
+    singleBez& c0 = *app().curves[0];
+    singleBez& c1 = *app().curves[1];
+    singleBez& c7 = *app().curves[7];
+    // Growth before 30 s, every 300 frames: curves 0 to 6 by 2 up to 25, curve 7 by 3 up to 30.
+    c0.maxChunk = 21;
+    c7.maxChunk = 26;
+    setSectionTime(10000);
+    for (int i = 0; i < 3; ++i) drawStepFrame();
+    EXPECT_EQ(c0.maxChunk, 25);
+    EXPECT_EQ(c7.maxChunk, 32);
+    frame();
+    EXPECT_EQ(c0.maxChunk, 25) << "only every 300 frames";
+
+    // From 62000 + 2000·k: shrinking, and the scale from 1.5 to 0.95 in 11 steps.
+    c0.maxChunk = c1.maxChunk = 9;
+    c7.maxChunk = 10;
+    setSectionTime(63000);
+    drawStepFrame();
+    EXPECT_EQ(c0.maxChunk, 7);
+    EXPECT_EQ(c1.maxChunk, 9) << "curve 1 waits for 64 s";
+    EXPECT_EQ(c1.maxScale, 1.5f);
+    setSectionTime(100000);
+    for (int i = 0; i < 11; ++i) drawStepFrame();
+    EXPECT_NEAR(c0.maxScale, 0.95f, 1e-6);
+    EXPECT_EQ(c0.maxChunk, 5);
+    EXPECT_EQ(c7.maxChunk, 8);
+    drawStepFrame();
+    EXPECT_NEAR(c0.maxScale, 0.95f, 1e-6);
+
+    // minFrames: down to 1 before 80 s, up to 4 from then on, every frame.
+    for (auto& curve : app().curves) curve->minFrames = 3;
+    setSectionTime(70000);
+    frames(3);
+    EXPECT_EQ(c0.minFrames, 1);
+    setSectionTime(80000);
+    frames(5);
+    EXPECT_EQ(c0.minFrames, 4);
+    EXPECT_EQ(c7.minFrames, 4);
+
+    // Curve 7's paths end at voice 7's height until 120 s, then at the top.
+    const struct {
+        float T, pitch, yStart;
+    } heights[] = {{100000, 55, H}, {100000, 91, 0}, {100000, 73, H / 2}, {100000, 40, H}, {120000, 73, 0}};
+    for (const auto& h : heights) {
+        SCOPED_TRACE(testing::Message() << h.T << " " << h.pitch);
+        setSectionTime(h.T);
+        app().voicePitches[7] = h.pitch;
+        frame();
+        EXPECT_NEAR(c7.yStart, h.yStart, 1e-3);
+    }
+
+    // Curves 0 to 6 are drawn until 180 s, curve 7 until 230 s.
+    const struct {
+        float T;
+        int k;
+        bool drawn;
+    } drawing[] = {{179900, 0, true}, {180000, 0, false}, {180000, 7, true}, {229900, 7, true}, {230000, 7, false}};
+    for (const auto& d : drawing) {
+        SCOPED_TRACE(testing::Message() << d.T << " curve " << d.k);
+        setSectionTime(d.T);
+        const int before = app().curves[d.k]->frameCount;
+        frame();
+        EXPECT_EQ(app().curves[d.k]->frameCount, before + (d.drawn ? 1 : 0));
+    }
+}
+
+TEST(Section2, TheOpeningAndClosingLinesFadeFrameByFrame) {
+    startRun();
+    // Opening: up by 1 per frame to 255, held, then 4 per frame once T passes 15 s.
+    frames(254);
+    EXPECT_EQ(app().headingAlpha, 255);
+    EXPECT_EQ(app().headingRamp, 255);
+    setSectionTime(14000);
+    frames(30);
+    EXPECT_EQ(app().headingAlpha, 255);
+    setSectionTime(15001);
+    frames(64);
+    EXPECT_EQ(app().headingAlpha, -1);
+    EXPECT_EQ(app().openingHeadingsDone, 0);
+    frame();
+    EXPECT_EQ(app().headingAlpha, -1);
+    EXPECT_EQ(app().openingHeadingsDone, 1);
+
+    // Not drawn from 30 s, whatever the alpha: with the curves dark and every
+    // frame wiped, the score stays black.
+    for (auto& curve : app().curves) curve->brightness = 0;
+    app().headingAlpha = 255;
+    setSectionTime(30000);
+    frame();
+    app().trailAlpha = 255;
+    reader.armed = true;
+    frame();
+    EXPECT_EQ(app().trailAlpha, 255) << "the trails step only every 60 frames";
+    EXPECT_EQ(reader.litPixels(), 0u);
+    app().headingAlpha = -1;
+
+    // Closing: afresh from 0 past 180 s, up to 255, then down 2 per frame past 189 s.
+    setSectionTime(180001);
+    frame();
+    EXPECT_EQ(app().headingText[0], "the harbour");
+    EXPECT_EQ(app().headingText[1], "and I sit on the wall until it is dark");
+    EXPECT_EQ(app().headingAlpha, 1);
+    EXPECT_EQ(app().openingHeadingsDone, 0);
+    reader.armed = true;
+    frames(254);
+    EXPECT_EQ(app().headingAlpha, 255);
+    frame();
+    EXPECT_GT(reader.litPixels(), 0u) << "the closing lines are drawn";
+    setSectionTime(189001);
+    frames(128);
+    EXPECT_EQ(app().headingAlpha, -1);
+    frames(3);
+    EXPECT_EQ(app().headingAlpha, -1);
+    EXPECT_EQ(app().headingRamp, 255) << "no second fade-in";
+}
+
+TEST(Section2, TheFadeToBlackReaches255In170FramesAndStays) {
+    startRun();
+    setVoices(85);
+    setSectionTime(230000);
+    frame();
+    EXPECT_EQ(app().blackFadeAlpha, 0) << "not before T passes 230000";
+    frames(168);
+    EXPECT_LT(app().blackFadeAlpha, 255);
+    frames(2);
+    EXPECT_EQ(app().blackFadeAlpha, 255);
+    reader.armed = true;
+    frames(60);
+    EXPECT_EQ(app().blackFadeAlpha, 255);
+    EXPECT_EQ(reader.litPixels(), 0u);
+}
+
+TEST(Section2, WordSlotsTakeGroupEPhrasesAndOnlyEvenSlotsFireBefore80s) {
+    startRun();
+    const auto& medium = app().mediumPhrases[groupE];
+    const auto& shortE = app().shortPhrases[groupE];
+    // The counters advance before they read: the first phrases are entry 1.
+    setSectionTime(30000);
+    app().voiceAmplitudes[0] = 80;
+    app().voiceAmplitudes[7] = 80;
+    frame();
+    EXPECT_EQ(app().wordSlots[0]->text, medium[1]);
+    EXPECT_EQ(app().wordSlots[7]->text, shortE[1]);
+    EXPECT_EQ(app().earlySlotCounter, 1);
+    EXPECT_EQ(app().leadSlotCounter, 1);
+    setVoices(0);
+
+    struct Case {
+        int slot;
+        float T;
+        bool fires;
+        const std::vector<std::string>* from;
+    } cases[] = {
+        {0, 22000, false, nullptr}, {0, 22001, true, &medium},   {2, 60000, true, &medium},
+        {4, 60001, true, &shortE},  {6, 79999, true, &shortE},   {1, 79999, false, nullptr},
+        {3, 40000, false, nullptr}, {5, 70000, false, nullptr}, {1, 80000, true, &shortE},
+        {5, 150000, true, &shortE}, {7, 22001, true, &shortE},   {7, 200000, true, &shortE},
+    };
+    const std::string marker = "-";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "slot " << c.slot << " at " << c.T);
+        wordsFade& slot = *app().wordSlots[c.slot];
+        app().slotState[c.slot] = 0;
+        app().slotEndTimes[c.slot] = 0;
+        slot.trigger = 0;
+        slot.startMs = 0;
+        slot.alpha = 0;
+        slot.text = marker;
+        // At the threshold nothing fires.
+        setSectionTime(c.T);
+        app().voiceAmplitudes[c.slot] = 30;
+        frame();
+        EXPECT_EQ(slot.text, marker);
+        setSectionTime(c.T);
+        app().voiceAmplitudes[c.slot] = 31;
+        frame();
+        app().voiceAmplitudes[c.slot] = 0;
+        if (!c.fires) {
+            EXPECT_EQ(slot.text, marker);
+            EXPECT_EQ(app().slotState[c.slot], 0);
+            continue;
+        }
+        EXPECT_EQ(app().slotState[c.slot], 2);
+        EXPECT_EQ(slot.trigger, 1);
+        EXPECT_EQ(app().slotEndTimes[c.slot], c.T + slot.fadeInMs + slot.holdMs);
+        EXPECT_TRUE(contains(*c.from, slot.text)) << slot.text;
+        // Shown from its first trigger in the section, until 175 s.
+        if (c.T < 175000) EXPECT_GT(slot.alpha, 0);
+        else EXPECT_EQ(slot.alpha, 0);
+    }
+}
+
+TEST(Section2, SlotsArePlacedByTheirPositionsAndTheLeadSlotByItsOwn) {
+    startRun();
+    const struct {
+        int slot;
+        float x;
+        float wrap;
+    } places[] = {{0, 0.7f * W, (W - 0.7f * W) / W}, {2, 50, 0.35f}, {4, 0.6f * W, 0.35f}};
+    setSectionTime(30000);
+    for (const auto& p : places) {
+        SCOPED_TRACE(p.slot);
+        app().slotPositions[p.slot] = ofVec2f(p.x, 300);
+        app().voiceAmplitudes[p.slot] = 80;
+        frame();
+        app().voiceAmplitudes[p.slot] = 0;
+        const wordsFade& slot = *app().wordSlots[p.slot];
+        EXPECT_EQ(slot.x, p.x);
+        EXPECT_EQ(slot.y, 300);
+        EXPECT_FLOAT_EQ(slot.wrapFraction, p.wrap);
+        EXPECT_GE(slot.size, 24);
+        EXPECT_LT(slot.size, 29);
+    }
+    app().voiceAmplitudes[7] = 80;
+    frame();
+    const wordsFade& lead = *app().wordSlots[7];
+    EXPECT_EQ(lead.x, 0.25f * W);
+    EXPECT_EQ(lead.y, 0.45f * H);
+    EXPECT_EQ(lead.wrapFraction, 0.55f);
+    EXPECT_EQ(lead.size, 38);
+
+    // Busy until its fade-out is over, whatever the voice; then a loud voice
+    // fires it again in the next frame.
+    const float end = app().slotEndTimes[7];
+    setSectionTime(end + lead.fadeOutMs);
+    frame();
+    EXPECT_EQ(app().slotState[7], 2);
+    app().voiceAmplitudes[7] = 0;
+    setSectionTime(end + lead.fadeOutMs + 1);
+    frame();
+    EXPECT_EQ(app().slotState[7], 0);
+    EXPECT_EQ(app().slotEndTimes[7], 0);
+    app().voiceAmplitudes[7] = 80;
+    frame();
+    EXPECT_EQ(app().slotState[7], 2);
+}
+
+TEST(Section2, WithTheThresholdNeverPassedNoSlotShowsAndTheCountersStay) {
+    startRun();
+    setVoices(30);
+    setSectionTime(85000);
+    reader.armed = true;
+    frames(120);
+    EXPECT_EQ(app().earlySlotCounter, 0);
+    EXPECT_EQ(app().lateSlotCounter, 0);
+    EXPECT_EQ(app().leadSlotCounter, 0);
+    for (int k = 0; k < 8; ++k) {
+        EXPECT_EQ(app().slotState[k], 0) << k;
+        EXPECT_EQ(app().wordSlots[k]->alpha, 0) << k;
+    }
+}
+
+TEST(Section2, SteadyFramesDoNotAllocate) {
+    startRun();
+    for (float T : {100000.0f, 185000.0f, 235000.0f}) {
+        SCOPED_TRACE(T);
+        setSectionTime(T);
+        auto loudFrames = [&](int count) {
+            for (int i = 0; i < count; ++i) {
+                for (int k = 0; k < 8; ++k) {
+                    app().voiceAmplitudes[k] = 80;
+                    app().voicePitches[k] = 58 + 4 * k + 6 * std::sin(i / 20.0);
+                }
+                frame();
+            }
+        };
+        loudFrames(240);  // every slot has fired and the closing lines have their texts
+        scoreAllocations = 0;
+        allocationWindow.enabled = true;
+        loudFrames(240);
+        allocationWindow.enabled = false;
+        EXPECT_EQ(scoreAllocations, 0);
+    }
+}
+
+}  // namespace
