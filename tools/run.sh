@@ -3,25 +3,21 @@
 # display of its own and saves a screenshot of it every few seconds.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-bash "$top/tools/build.sh"
+bash "$top/tools/build.sh" velmoor
 app="$top/build/Velmoor/bin/velmoor"
 
 if [ -n "${DISPLAY:-}" ]; then
   exec "$app"
 fi
 
-display=:97
-Xvfb $display -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-trap 'kill $xvfb 2>/dev/null; wait $xvfb 2>/dev/null || true' EXIT
-export DISPLAY=$display
-for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+. "$top/tools/xvfb.sh"
+start_xvfb
 
 "$app" &
 app_pid=$!
-trap 'kill $app_pid 2>/dev/null; kill $xvfb 2>/dev/null; wait 2>/dev/null || true' EXIT INT TERM
+trap 'kill $app_pid 2>/dev/null; stop_xvfb; wait 2>/dev/null || true' EXIT INT TERM
 shot="$top/build/screen.png"
-echo "No display: the program runs on the virtual display $display; a screenshot is saved to $shot every 5 s. Ctrl-C ends it."
+echo "No display: the program runs on the virtual display $DISPLAY; a screenshot is saved to $shot every 5 s. Ctrl-C ends it."
 while kill -0 $app_pid 2>/dev/null; do
   sleep 5
   import -window root "$shot" 2>/dev/null || true

@@ -6,12 +6,9 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 bash "$top/tools/build.sh"
 
 if [ -z "${DISPLAY:-}" ]; then
-  display=:98
-  Xvfb $display -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
-  xvfb=$!
-  trap 'kill $xvfb 2>/dev/null; wait $xvfb 2>/dev/null || true' EXIT
-  export DISPLAY=$display
-  for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+  . "$top/tools/xvfb.sh"
+  start_xvfb
+  trap stop_xvfb EXIT
 fi
 
 jobs=$(nproc)
