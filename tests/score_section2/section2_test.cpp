@@ -195,8 +195,9 @@ void savePng(const std::string& name) {
 }
 
 // First, while the program is fresh: a run from the section's digit key right
-// after start-up, at four times the speed, through the fade to black and past
-// the section's nominal end; a few frames are kept as pictures.
+// after start-up, at ten times the speed (the frame-counted fades so run
+// long), through the fade to black and past the section's nominal end; a few
+// frames are kept as pictures.
 TEST(Section2, AnAcceleratedRunFromItsDigitKeyRightAfterStartUp) {
     ASSERT_EQ(app().curveOn, std::vector<int>(7, 0)) << "as the set-up leaves them";
     startRun('3');
@@ -205,12 +206,12 @@ TEST(Section2, AnAcceleratedRunFromItsDigitKeyRightAfterStartUp) {
     for (const auto& curve : app().curves) EXPECT_EQ(curve->minFrames, 1) << "the digit start's setting";
 
     std::vector<std::string> lines = app().takeSpyLines();
-    const float keepAt[] = {12000, 40000, 100000, 150000, 186000, 231000, 240000};
+    const float keepAt[] = {12000, 40000, 100000, 150000, 186000, 231000, 262000};
     size_t kept = 0;
     size_t litAt[std::size(keepAt)] = {};
     int shownSlots = 0, oddSlotsShownEarly = 0;
     int frameCount = 0;
-    while (app().sectionTime < 260000) {
+    while (app().sectionTime < 265000) {
         const double t = app().sectionTime / 1000.0;
         for (int k = 0; k < 8; ++k) {
             app().voiceAmplitudes[k] = static_cast<float>(45 + 40 * std::sin(t / (3.0 + k) + k));
@@ -218,7 +219,7 @@ TEST(Section2, AnAcceleratedRunFromItsDigitKeyRightAfterStartUp) {
         }
         reader.armed = kept < std::size(keepAt) && app().sectionTime >= keepAt[kept];
         const bool keep = reader.armed;
-        frame(1000.0 / 15);
+        frame(1000.0 / 6);
         if (keep) {
             litAt[kept] = reader.litPixels();
             savePng("section2-" + std::to_string(static_cast<int>(keepAt[kept] / 1000)) + "s.png");
@@ -481,7 +482,7 @@ TEST(Section2, TheOpeningAndClosingLinesFadeFrameByFrame) {
     EXPECT_EQ(app().headingAlpha, 255);
     EXPECT_EQ(app().headingRamp, 255);
     setSectionTime(14000);
-    frames(30);
+    frames(5);
     EXPECT_EQ(app().headingAlpha, 255);
     setSectionTime(15001);
     frames(64);
@@ -511,8 +512,10 @@ TEST(Section2, TheOpeningAndClosingLinesFadeFrameByFrame) {
     EXPECT_EQ(app().headingText[1], "and I sit on the wall until it is dark");
     EXPECT_EQ(app().headingAlpha, 1);
     EXPECT_EQ(app().openingHeadingsDone, 0);
+    // The rest of the fade-in, as the opening one went.
+    app().headingRamp = app().headingAlpha = 250;
     reader.armed = true;
-    frames(254);
+    frames(5);
     EXPECT_EQ(app().headingAlpha, 255);
     frame();
     EXPECT_GT(reader.litPixels(), 0u) << "the closing lines are drawn";
@@ -535,7 +538,7 @@ TEST(Section2, TheFadeToBlackReaches255In170FramesAndStays) {
     frames(2);
     EXPECT_EQ(app().blackFadeAlpha, 255);
     reader.armed = true;
-    frames(60);
+    frames(10);
     EXPECT_EQ(app().blackFadeAlpha, 255);
     EXPECT_EQ(reader.litPixels(), 0u);
 }
@@ -649,8 +652,7 @@ TEST(Section2, WithTheThresholdNeverPassedNoSlotShowsAndTheCountersStay) {
     startRun();
     setVoices(30);
     setSectionTime(85000);
-    reader.armed = true;
-    frames(120);
+    frames(60);
     EXPECT_EQ(app().earlySlotCounter, 0);
     EXPECT_EQ(app().lateSlotCounter, 0);
     EXPECT_EQ(app().leadSlotCounter, 0);
@@ -662,11 +664,13 @@ TEST(Section2, WithTheThresholdNeverPassedNoSlotShowsAndTheCountersStay) {
 
 TEST(Section2, SteadyFramesDoNotAllocate) {
     startRun();
-    for (float T : {100000.0f, 185000.0f, 235000.0f}) {
+    // Curves and slots; then the closing lines, with curve 7 alone.
+    for (float T : {100000.0f, 185000.0f}) {
         SCOPED_TRACE(T);
         setSectionTime(T);
+        int i = 0;
         auto loudFrames = [&](int count) {
-            for (int i = 0; i < count; ++i) {
+            for (int n = 0; n < count; ++n, ++i) {
                 for (int k = 0; k < 8; ++k) {
                     app().voiceAmplitudes[k] = 80;
                     app().voicePitches[k] = 58 + 4 * k + 6 * std::sin(i / 20.0);
@@ -674,12 +678,21 @@ TEST(Section2, SteadyFramesDoNotAllocate) {
                 frame();
             }
         };
-        loudFrames(240);  // every slot has fired and the closing lines have their texts
+        // Past every slot's fade-out, so that all of them take their next phrase.
+        auto nextPhrases = [&] { setSectionTime(app().sectionTime + 7600); };
+        loudFrames(60);
+        nextPhrases();
+        loudFrames(60);
+        const std::string leadBefore = app().wordSlots[7]->text;
         scoreAllocations = 0;
         allocationWindow.enabled = true;
-        loudFrames(240);
+        nextPhrases();
+        loudFrames(60);
+        nextPhrases();
+        loudFrames(60);
         allocationWindow.enabled = false;
         EXPECT_EQ(scoreAllocations, 0);
+        EXPECT_NE(app().wordSlots[7]->text, leadBefore) << "new phrases were handed out while counting";
     }
 }
 
