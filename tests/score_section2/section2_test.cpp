@@ -544,6 +544,9 @@ TEST(Section2, TheFadeToBlackReaches255In170FramesAndStays) {
 }
 
 TEST(Section2, WordSlotsTakeGroupEPhrasesAndOnlyEvenSlotsFireBefore80s) {
+    // The wall clock as late as at a real arrival here, so that any start
+    // time left from earlier in the run lies in the past.
+    clockMs += 400000;
     startRun();
     const auto& medium = app().mediumPhrases[groupE];
     const auto& shortE = app().shortPhrases[groupE];
@@ -556,6 +559,9 @@ TEST(Section2, WordSlotsTakeGroupEPhrasesAndOnlyEvenSlotsFireBefore80s) {
     EXPECT_EQ(app().wordSlots[7]->text, shortE[1]);
     EXPECT_EQ(app().earlySlotCounter, 1);
     EXPECT_EQ(app().leadSlotCounter, 1);
+    // Their first phrases in the section show: no stale start time holds them back.
+    EXPECT_GT(app().wordSlots[0]->alpha, 0);
+    EXPECT_GT(app().wordSlots[7]->alpha, 0);
     setVoices(0);
 
     struct Case {
