@@ -15,11 +15,22 @@ namespace {
 
 constexpr int groupB = 1, groupC = 2, groupD = 3;
 
-// A font copy shares the glyph atlas but copies the string mesh, so a grid
-// or slot only takes the score font when it holds a different one: the
-// windows below ask for a font in every frame.
+// Longer than any phrase the grids and slots lay in one string mesh.
+const std::string meshWarmLine(320, 'm');
+
+// A copy of a score font shares its glyph atlas but brings the source's string
+// mesh, whose storage may be too small; laying one long line grows it now, so
+// that the frames after a font change allocate nothing.
+void warmFont(const ofTrueTypeFont& font) { font.getStringMesh(meshWarmLine, 0, 0); }
+
+void takeFont(ofTrueTypeFont& target, const ofTrueTypeFont& source) {
+    target = source;
+    warmFont(target);
+}
+
+// The windows below ask for a font in every frame: only a different one is taken.
 void useFont(ofTrueTypeFont& target, const ofTrueTypeFont& source) {
-    if (&target.getFontTexture() != &source.getFontTexture()) target = source;
+    if (&target.getFontTexture() != &source.getFontTexture()) takeFont(target, source);
 }
 
 // A float draw compared exactly, kept as it is: it practically never holds.
@@ -122,7 +133,7 @@ void ofApp::updateSection1() {
             blackFadeAlpha = 255;
             const ofTrueTypeFont* setupFonts[8] = {&fontRegular100, &fontRegular37, &fontRegular27, &fontRegular27,
                                                    &fontRegular33,  &fontRegular27, &fontBold30,    &fontBold30};
-            for (int k = 0; k < 8; ++k) fragGrids[k]->font = *setupFonts[k];
+            for (int k = 0; k < 8; ++k) takeFont(fragGrids[k]->font, *setupFonts[k]);
             for (int k = 0; k < 8; ++k) {
                 singleBez& curve = *curves[k];
                 curve.threshold = scoreThreshold;
@@ -163,7 +174,7 @@ void ofApp::updateSection1() {
         for (int k = 0; k < 8; ++k) {
             Fragtext& grid = *fragGrids[k];
             grid.phrases = shortPhrases[gridStarts[k].group];
-            grid.font = *gridStarts[k].font;
+            takeFont(grid.font, *gridStarts[k].font);
             grid.scheme = gridStarts[k].scheme;
             grid.xSpread = grid.ySpread = gridStarts[k].spread;
             grid.cols = 2;
@@ -173,7 +184,7 @@ void ofApp::updateSection1() {
         cloud.phrases = longPhrases[groupC];
         cloud.rows = 1;
         cloud.cols = 1;
-        cloud.font = fontRegular33;
+        takeFont(cloud.font, fontRegular33);
         cloud.scheme = 11;
         cloud.x = W / 2;
         cloud.y = H / 2;
@@ -186,10 +197,15 @@ void ofApp::updateSection1() {
             wordsFade& slot = *wordSlots[k];
             slot.trigger = 0;
             slot.alpha = 0;
+            // A slot cut off mid-phrase by the section change keeps its start
+            // stamp, which would make its first firing here fade out at once.
+            slot.startMs = 0;
             slot.alphaMax = 255;
             if (!medium.empty()) slot.text = medium[k % medium.size()];
             slot.mode = -4;
             if (k < 7) {
+                // Slots 0 to 6 keep their font until they fire.
+                warmFont(slot.font);
                 slot.size = 30;
                 slot.fadeInMs = 900;
                 slot.holdMs = 1700;
@@ -201,7 +217,7 @@ void ofApp::updateSection1() {
                 slot.fadeInMs = 1000;
                 slot.holdMs = 3500;
                 slot.fadeOutMs = 1500;
-                slot.font = fontBoldItalic35;
+                takeFont(slot.font, fontBoldItalic35);
                 slot.wrapFraction = 0.5f;
             }
         }
