@@ -22,6 +22,14 @@ constexpr float switchOffCues[7] = {190000, 150000, 134000, 110000, 97000, 65000
 // Keys of the curve switches, made once so a switch-off frame builds no text.
 const std::string switchKeys[7] = {"c0", "c1", "c2", "c3", "c4", "c5", "c6"};
 
+// Longer than any phrase or heading laid in one string mesh.
+const std::string meshWarmLine(320, 'm');
+
+// A font's string mesh keeps the storage of the longest line it has laid (a
+// copy brings its source's); one long line now, so the frames after allocate
+// nothing.
+void warmFont(const ofTrueTypeFont& font) { font.getStringMesh(meshWarmLine, 0, 0); }
+
 }  // namespace
 
 void ofApp::updateSection2() {
@@ -79,7 +87,10 @@ void ofApp::updateSection2() {
             // No stale start time: a slot's first phrase in the section shows.
             slot.startMs = 0;
             slotState[k] = 0;
+            warmFont(slot.font);
         }
+        warmFont(fontBoldItalic35);
+        warmFont(fontBold27);
 
         // Not drawn here; a later section 0 draws from it.
         clouds[0]->phrases = longPhrases[groupE];
