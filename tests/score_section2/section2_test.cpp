@@ -329,6 +329,37 @@ TEST(Section2, OnlyItsOwnDigitStartTakesTheDigitStartSetting) {
     }
 }
 
+// A later run that reaches the section through section 1 finds it started
+// already: only its clock starts again, and it works on what was left.
+TEST(Section2, EnteredWithoutItsStartItKeepsWhatTheSectionsBeforeLeft) {
+    startRun('2');
+    ASSERT_EQ(app().currentSection, 1);
+    app().sectionInitDone[2] = true;
+    setSectionTime(180000);
+    frame();
+    ASSERT_EQ(app().currentSection, 1);
+    // What section 1's last frame left.
+    const std::vector<float> cues = {1000, 2000, 3000, 4000, 5000, 6000, 7000};
+    app().cueTimes = cues;
+    app().headingText[0] = "left by section 1";
+    app().headingAlpha = app().headingRamp = 40;
+    for (auto& curve : app().curves) curve->brightness = 0.3f;
+    for (int& on : app().curveOn) on = 1;
+    frame();
+    ASSERT_EQ(app().currentSection, 2);
+    app().takeSpyLines();
+    EXPECT_EQ(app().sectionTime, 0);
+    EXPECT_EQ(app().cueTimes, cues);
+    EXPECT_EQ(app().headingText[0], "left by section 1");
+    EXPECT_EQ(app().headingAlpha, 41) << "the fade goes on from where it was";
+    for (const auto& curve : app().curves) EXPECT_EQ(curve->brightness, 0.3f);
+    // The switch-offs follow the cues it found.
+    setSectionTime(3500);
+    frame();
+    const std::vector<std::string> off = {"CURVESONOFF c0 0", "CURVESONOFF c1 0", "CURVESONOFF c2 0"};
+    EXPECT_EQ(curveSwitchLines(app().takeSpyLines()), off);
+}
+
 TEST(Section2, EachCurveIsSwitchedOffOnceInTheFirstDrawPastItsCue) {
     startRun();
     for (int& on : app().curveOn) on = 1;
