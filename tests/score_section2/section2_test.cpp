@@ -195,8 +195,8 @@ void savePng(const std::string& name) {
 }
 
 // First, while the program is fresh: a run from the section's digit key right
-// after start-up, at ten times the speed (the frame-counted fades so run
-// long), through the fade to black and past the section's nominal end; a few
+// after start-up, at twelve times the speed (the frame-counted fades so
+// run long), through the fade to black and past the section's nominal end; a few
 // frames are kept as pictures.
 TEST(Section2, AnAcceleratedRunFromItsDigitKeyRightAfterStartUp) {
     ASSERT_EQ(app().curveOn, std::vector<int>(7, 0)) << "as the set-up leaves them";
@@ -206,12 +206,12 @@ TEST(Section2, AnAcceleratedRunFromItsDigitKeyRightAfterStartUp) {
     for (const auto& curve : app().curves) EXPECT_EQ(curve->minFrames, 1) << "the digit start's setting";
 
     std::vector<std::string> lines = app().takeSpyLines();
-    const float keepAt[] = {12000, 40000, 100000, 150000, 186000, 231000, 262000};
+    const float keepAt[] = {20000, 40000, 100000, 150000, 186000, 231000, 266000};
     size_t kept = 0;
     size_t litAt[std::size(keepAt)] = {};
     int shownSlots = 0, oddSlotsShownEarly = 0;
     int frameCount = 0;
-    while (app().sectionTime < 265000) {
+    while (app().sectionTime < 267000) {
         const double t = app().sectionTime / 1000.0;
         for (int k = 0; k < 8; ++k) {
             app().voiceAmplitudes[k] = static_cast<float>(45 + 40 * std::sin(t / (3.0 + k) + k));
@@ -219,7 +219,7 @@ TEST(Section2, AnAcceleratedRunFromItsDigitKeyRightAfterStartUp) {
         }
         reader.armed = kept < std::size(keepAt) && app().sectionTime >= keepAt[kept];
         const bool keep = reader.armed;
-        frame(1000.0 / 6);
+        frame(1000.0 / 5);
         if (keep) {
             litAt[kept] = reader.litPixels();
             savePng("section2-" + std::to_string(static_cast<int>(keepAt[kept] / 1000)) + "s.png");
