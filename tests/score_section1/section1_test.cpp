@@ -714,6 +714,43 @@ TEST(Section1Curves, Curve7SettlesThenGrowsAndDimsWhileTheOthersAreNotDrawn) {
     EXPECT_EQ(lead.frameCount, drawn[7] + 10);
 }
 
+TEST(Section1Cloud, TheCloudShowsOnlyAtBothEndsWithItsLooks) {
+    startSection1Armed();
+    fragCloud& cloud = *app().clouds[0];
+    EXPECT_EQ(cloud.phrases, app().longPhrases[groupC]);
+    EXPECT_EQ(cloud.rows, 1);
+    EXPECT_EQ(cloud.cols, 1);
+    const struct {
+        float T;
+        bool shown;
+        int chunkMin, chunkMax;
+    } cases[] = {{20000, true, 6, 10}, {32999, true, 6, 10}, {33000, false, 0, 0},
+                 {150000, false, 0, 0}, {150001, true, 8, 12}, {179000, true, 8, 12}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.T);
+        app().voiceAmplitudes[7] = 50;
+        cloud.amplitude = -1;
+        // Every 30 frames a new chunk, font and scheme; the draws' exact
+        // comparisons practically never hold.
+        for (int i = 0; i < 12; ++i) {
+            cloud.chunk = -1;
+            app().scoreFrameCounter = 3000 + 30 * i - 1;  // the draw sees a multiple of 30
+            setSectionTime(c.T);
+            frame();
+            if (!c.shown) {
+                EXPECT_EQ(cloud.chunk, -1);
+                continue;
+            }
+            EXPECT_GE(cloud.chunk, c.chunkMin);
+            EXPECT_LE(cloud.chunk, c.chunkMax);
+            const bool longPieces = c.T < 33000 && cloud.chunk >= 9;
+            EXPECT_TRUE(sameFont(cloud.font, longPieces ? app().fontBoldItalic25 : app().fontBoldItalic50));
+            EXPECT_EQ(cloud.scheme, longPieces ? 6 : 2);
+        }
+        EXPECT_FLOAT_EQ(cloud.amplitude, c.shown ? 40 : -1);
+    }
+}
+
 TEST(Section1Frames, SteadyFramesDoNotAllocate) {
     startSection1Armed();
     for (float T : {60000.0f, 165000.0f}) {
