@@ -92,7 +92,8 @@ public:
         auto& events = harness->scoreWindow->events();
         ofAddListener(events.draw, &reader, &WindowReader::onDraw, OF_EVENT_ORDER_AFTER_APP + 1);
         ofAddListener(events.update, &snapshot, &UpdateSnapshot::onUpdate, OF_EVENT_ORDER_AFTER_APP + 1);
-        ofAddListener(events.update, &allocationWindow, &AllocationWindow::begin, OF_EVENT_ORDER_AFTER_APP - 1);
+        ofAddListener(events.update, &allocationWindow, &AllocationWindow::begin,
+                      OF_EVENT_ORDER_AFTER_APP - 1);
         ofAddListener(events.draw, &allocationWindow, &AllocationWindow::end, OF_EVENT_ORDER_AFTER_APP + 2);
     }
     void TearDown() override {
@@ -186,17 +187,17 @@ void savePng(const std::string& name) {
     fs::create_directories(folder);
     std::vector<unsigned char> bgra = reader.pixels;
     for (size_t i = 0; i < bgra.size(); i += 4) std::swap(bgra[i], bgra[i + 2]);
-    FIBITMAP* bitmap = FreeImage_ConvertFromRawBits(bgra.data(), reader.width, reader.height, reader.width * 4,
-                                                    32, FI_RGBA_RED_MASK, FI_RGBA_GREEN_MASK,
-                                                    FI_RGBA_BLUE_MASK, TRUE);
+    FIBITMAP* bitmap =
+        FreeImage_ConvertFromRawBits(bgra.data(), reader.width, reader.height, reader.width * 4, 32,
+                                     FI_RGBA_RED_MASK, FI_RGBA_GREEN_MASK, FI_RGBA_BLUE_MASK, TRUE);
     ASSERT_NE(bitmap, nullptr);
     EXPECT_TRUE(FreeImage_Save(FIF_PNG, bitmap, (folder / name).c_str(), 0)) << name;
     FreeImage_Unload(bitmap);
 }
 
 // First, while the program is fresh: a run from the section's digit key right
-// after start-up, at twelve times the speed (the frame-counted fades so
-// run long), through the fade to black and past the section's nominal end; a few
+// after start-up, at twelve times the speed (the frame-counted fades so run
+// long), through the fade to black and past the section's nominal end; a few
 // frames are kept as pictures.
 TEST(Section2, AnAcceleratedRunFromItsDigitKeyRightAfterStartUp) {
     ASSERT_EQ(app().curveOn, std::vector<int>(7, 0)) << "as the set-up leaves them";
@@ -370,7 +371,8 @@ TEST(Section2, EachCurveIsSwitchedOffOnceInTheFirstDrawPastItsCue) {
         const std::string off = "CURVESONOFF c" + std::to_string(i) + " 0";
         setSectionTime(app().cueTimes[i]);
         frame();
-        EXPECT_EQ(curveSwitchLines(app().takeSpyLines()), std::vector<std::string>{}) << "at the cue is not past it";
+        EXPECT_EQ(curveSwitchLines(app().takeSpyLines()), std::vector<std::string>{})
+            << "at the cue is not past it";
         EXPECT_EQ(app().curveOn[i], 1);
         frame();
         EXPECT_EQ(curveSwitchLines(app().takeSpyLines()), std::vector<std::string>{off});
@@ -496,7 +498,9 @@ TEST(Section2, ChunksScaleMinFramesAndCurve7sHeightFollowTheClock) {
         float T;
         int k;
         bool drawn;
-    } drawing[] = {{179900, 0, true}, {180000, 0, false}, {180000, 7, true}, {229900, 7, true}, {230000, 7, false}};
+    } drawing[] = {
+        {179900, 0, true}, {180000, 0, false}, {180000, 7, true}, {229900, 7, true}, {230000, 7, false},
+    };
     for (const auto& d : drawing) {
         SCOPED_TRACE(testing::Message() << d.T << " curve " << d.k);
         setSectionTime(d.T);
