@@ -11,6 +11,10 @@ if [ -z "${DISPLAY:-}" ]; then
   trap stop_xvfb EXIT
 fi
 
+# Servers of earlier runs on this machine may have left JACK's registry full.
+. "$top/tests/tools/jack-dummy.sh"
+clear_stale_jack
+
 jobs=$(nproc)
 [ "$jobs" -gt 8 ] && jobs=8
 cd "$top/build"
