@@ -2,162 +2,32 @@
 // with the real engine and the spy patch: what the patch is told at the start
 // of a run and of each section, the section timeline, the word slots, the
 // title and the end fade of section 0, and what the score window shows.
-#include <FreeImage.h>
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <new>
 
-#include "appHarness.h"
 #include "fragCloud.h"
+#include "scoreTestSupport.h"
 #include "singleBez.h"
 #include "wordsFade.h"
 
 namespace fs = std::filesystem;
 
-// Allocations made while the score window's handlers run, counted from its
-// update to the end of its draw (main thread only; the audio thread is idle
-// without a server).
-static bool countingAllocations = false;
-static long scoreAllocations = 0;
-
-void* operator new(std::size_t size) {
-    if (countingAllocations) ++scoreAllocations;
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+namespace scoreTest {
+// Runs here start from the space bar unless a test names its key.
+void startRun(int key = ' ');
+}  // namespace scoreTest
 
 namespace {
 
-AppHarness* harness = nullptr;
-fs::path testHome;
+using namespace scoreTest;
 
-// The score window's back buffer, read right after the score has drawn.
-struct WindowReader {
-    bool armed = false;
-    int width = 0, height = 0;
-    std::vector<unsigned char> pixels;
-    void onDraw(ofEventArgs&) {
-        if (!armed) return;
-        armed = false;
-        width = ofGetWidth();
-        height = ofGetHeight();
-        ofReadPixelsRGBA(0, 0, width, height, pixels);
-    }
-    size_t litPixels() const {
-        size_t lit = 0;
-        for (size_t i = 0; i < pixels.size(); i += 4) lit += (pixels[i] | pixels[i + 1] | pixels[i + 2]) != 0;
-        return lit;
-    }
-};
-WindowReader reader;
-
-struct AllocationWindow {
-    bool enabled = false;
-    void begin(ofEventArgs&) { countingAllocations = enabled; }
-    void end(ofEventArgs&) { countingAllocations = false; }
-};
-AllocationWindow allocationWindow;
-
-class HarnessEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        // A home of our own whose desktop folder the first update reports.
-        char pattern[] = "/tmp/velmoor-home-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        testHome = pattern;
-        fs::create_directories(testHome / ".config");
-        std::ofstream(testHome / ".config" / "user-dirs.dirs") << "XDG_DESKTOP_DIR=\"$HOME/Bureau\"\n";
-        setenv("HOME", testHome.c_str(), 1);
-        unsetenv("XDG_CONFIG_HOME");
-
-        ofSetTimeModeManual(true);
-        ofSetElapsedTimeMillis(1000);
-        harness = new AppHarness(SCORE_TEST_DATA);
-        ofAddListener(harness->scoreWindow->events().draw, &reader, &WindowReader::onDraw,
-                      OF_EVENT_ORDER_AFTER_APP + 1);
-        ofAddListener(harness->scoreWindow->events().update, &allocationWindow, &AllocationWindow::begin,
-                      OF_EVENT_ORDER_AFTER_APP - 1);
-        ofAddListener(harness->scoreWindow->events().draw, &allocationWindow, &AllocationWindow::end,
-                      OF_EVENT_ORDER_AFTER_APP + 2);
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(testHome, ignored);
-    }
-};
-const auto* const environment = ::testing::AddGlobalTestEnvironment(new HarnessEnvironment);
-
-RecordingApp& app() { return *harness->app; }
-
-// The test clock: whole milliseconds of a steady frame rate.
-double clockMs = 1000;
-void frame(double stepMs = 1000.0 / 60) {
-    clockMs += stepMs;
-    ofSetElapsedTimeMillis(static_cast<uint64_t>(std::llround(clockMs)));
-    ofRunOneFrame();
-}
-void frames(int count) {
-    for (int i = 0; i < count; ++i) frame();
-}
-
-void silenceVoices() {
-    for (int k = 0; k < 8; ++k) {
-        app().voiceAmplitudes[k] = 0;
-        app().voicePitches[k] = 70;
-    }
-}
-
-// Ends any run and carries out the reset, as the performer's stop would.
-void ensureIdle() {
-    if (app().running == 1) app().keyPressed(' ');
-    frame();
-    silenceVoices();
-    app().takeSpyLines();
-}
-
-// A live run from the space bar (or a digit key), through its first frame.
-void startRun(int key = ' ') {
-    ensureIdle();
-    app().triggerLevel = 30;
-    app().scoreThreshold = 30;
-    app().keyPressed(key);
-    frame();
-}
-
-// The next update latches this section time exactly.
-void setSectionTime(float T) {
-    const int section = app().currentSection;
-    app().sectionStart[section] = app().pieceClock - T;
-    ASSERT_NE(app().sectionStart[section], 0) << "a stamp of 0 would be taken again";
-}
-
-int countLine(const std::vector<std::string>& lines, const std::string& line) {
-    return static_cast<int>(std::count(lines.begin(), lines.end(), line));
-}
-
-bool contains(const std::vector<std::string>& table, const std::string& text) {
-    return std::find(table.begin(), table.end(), text) != table.end();
-}
-
-void savePng(const std::string& name) {
-    const fs::path folder = SCORE_FRAMES_DIR;
-    fs::create_directories(folder);
-    std::vector<unsigned char> bgra = reader.pixels;
-    for (size_t i = 0; i < bgra.size(); i += 4) std::swap(bgra[i], bgra[i + 2]);
-    FIBITMAP* bitmap = FreeImage_ConvertFromRawBits(bgra.data(), reader.width, reader.height, reader.width * 4,
-                                                    32, FI_RGBA_RED_MASK, FI_RGBA_GREEN_MASK,
-                                                    FI_RGBA_BLUE_MASK, TRUE);
-    ASSERT_NE(bitmap, nullptr);
-    EXPECT_TRUE(FreeImage_Save(FIF_PNG, bitmap, (folder / name).c_str(), 0)) << name;
-    FreeImage_Unload(bitmap);
-}
+// A home whose desktop folder the first update reports.
+const auto* const environment = ::testing::AddGlobalTestEnvironment(new ScoreHarnessEnvironment(
+    {SCORE_TEST_DATA, SCORE_FRAMES_DIR, 70, "XDG_DESKTOP_DIR=\"$HOME/Bureau\"\n"}));
 
 TEST(DesktopFolder, FromTheUserDirsFileElseHomeDesktopElseEmpty) {
     const std::string savedHome = getenv("HOME");
@@ -439,13 +309,7 @@ TEST(Section0, TheTitleFadesInFrom5sOutFrom12sAndIsGoneAfter35s) {
         reader.armed = true;
         frame();
         // The title's warm colour in the title's band of the window.
-        size_t warm = 0;
-        for (int y = static_cast<int>(0.3f * reader.height); y < static_cast<int>(0.7f * reader.height); ++y)
-            for (int x = 0; x < reader.width; ++x) {
-                const unsigned char* p = &reader.pixels[(static_cast<size_t>(y) * reader.width + x) * 4];
-                warm += p[0] > 100 && p[0] > p[2];
-            }
-        if (c.shown) EXPECT_GT(warm, 200u);
+        if (c.shown) EXPECT_GT(reader.warmPixelsInHeadingBand(), 200u);
         else EXPECT_EQ(reader.litPixels(), 0u);
     }
 }
@@ -533,26 +397,10 @@ TEST(Section0, SlotsFireOnlyInTheirWindowsFromTheirTables) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "slot " << c.slot << " at " << c.T);
         wordsFade& slot = *app().wordSlots[c.slot];
-        app().slotState[c.slot] = 0;
-        app().slotEndTimes[c.slot] = 0;
-        slot.trigger = 0;
-        slot.startMs = 0;
-        slot.alpha = 0;
-        slot.text = marker;
+        resetSlot(c.slot, marker);
         // Below the threshold nothing fires, in the window or not.
-        setSectionTime(c.T);
-        app().voiceAmplitudes[c.slot] = 30;
-        frame();
-        EXPECT_EQ(slot.text, marker);
-        setSectionTime(c.T);
-        app().voiceAmplitudes[c.slot] = 31;
-        frame();
-        app().voiceAmplitudes[c.slot] = 0;
-        if (!c.fires) {
-            EXPECT_EQ(slot.text, marker);
-            EXPECT_EQ(app().slotState[c.slot], 0);
-            continue;
-        }
+        expectSlotFiresOnlyPastThreshold(c.slot, c.T, marker, c.fires);
+        if (!c.fires) continue;
         EXPECT_EQ(app().slotState[c.slot], 1);
         EXPECT_EQ(slot.trigger, 1);
         bool fromTable = false;
@@ -644,30 +492,13 @@ TEST(ScoreWindow, SteadyFramesOfSection0DoNotAllocate) {
     // The count sees the section start's copies of the phrase tables...
     ensureIdle();
     app().keyPressed(' ');
-    scoreAllocations = 0;
-    allocationWindow.enabled = true;
-    frame();
-    allocationWindow.enabled = false;
-    EXPECT_GT(scoreAllocations, 0);
+    EXPECT_GT(allocationsDuring([] { frame(); }), 0);
     // ...and none once the section runs.
     for (float T : {100000.0f, 178000.0f}) {
         SCOPED_TRACE(T);
         setSectionTime(T);
-        auto loudFrames = [&](int count) {
-            for (int i = 0; i < count; ++i) {
-                for (int k = 0; k < 8; ++k) {
-                    app().voiceAmplitudes[k] = 80;
-                    app().voicePitches[k] = 58 + 4 * k + 6 * std::sin(i / 20.0);
-                }
-                frame();
-            }
-        };
         loudFrames(240);  // every slot has fired and the cloud has changed font
-        scoreAllocations = 0;
-        allocationWindow.enabled = true;
-        loudFrames(240);
-        allocationWindow.enabled = false;
-        EXPECT_EQ(scoreAllocations, 0);
+        EXPECT_EQ(allocationsDuring([] { loudFrames(240); }), 0);
     }
 }
 
@@ -682,11 +513,7 @@ TEST(Section0, AnAcceleratedRunThroughTheWholeSection) {
     int shownSlots = 0;
     int frame3x = 0;
     while (app().currentSection == 0) {
-        const double t = app().sectionTime / 1000.0;
-        for (int k = 0; k < 8; ++k) {
-            app().voiceAmplitudes[k] = static_cast<float>(45 + 40 * std::sin(t / (3.0 + k) + k));
-            app().voicePitches[k] = static_cast<float>(73 + 17 * std::sin(t / (5.0 + 0.7 * k) + 2 * k));
-        }
+        wanderVoices();
         reader.armed = kept < std::size(keepAt) && app().sectionTime >= keepAt[kept];
         const bool keep = reader.armed;
         frame(1000.0 / 15);
