@@ -2,152 +2,27 @@
 // 60 frames per second, with the real engine and the spy patch: the arming
 // and the grid cues, the density stages, the trails, the digit-start branch,
 // the grids, curve 7, the word slots' windows, the veil and the headings.
-#include <FreeImage.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <new>
 
 #include "Fragtext.h"
-#include "appHarness.h"
 #include "fragCloud.h"
 #include "phraseTables.h"
+#include "scoreTestSupport.h"
 #include "singleBez.h"
 #include "wordsFade.h"
 
-namespace fs = std::filesystem;
-
-// Allocations made while the score window's handlers run, counted from its
-// update to the end of its draw (main thread only; the audio thread is idle
-// without a server).
-static bool countingAllocations = false;
-static long scoreAllocations = 0;
-
-void* operator new(std::size_t size) {
-    if (countingAllocations) ++scoreAllocations;
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-
 namespace {
 
-AppHarness* harness = nullptr;
-fs::path testHome;
+using namespace scoreTest;
+
 constexpr float W = 1280, H = 720;
 constexpr int groupB = 1, groupC = 2, groupD = 3;
 
-// The score window's back buffer, read right after the score has drawn.
-struct WindowReader {
-    bool armed = false;
-    int width = 0, height = 0;
-    std::vector<unsigned char> pixels;
-    void onDraw(ofEventArgs&) {
-        if (!armed) return;
-        armed = false;
-        width = ofGetWidth();
-        height = ofGetHeight();
-        ofReadPixelsRGBA(0, 0, width, height, pixels);
-    }
-    size_t litPixels() const {
-        size_t lit = 0;
-        for (size_t i = 0; i < pixels.size(); i += 4) lit += (pixels[i] | pixels[i + 1] | pixels[i + 2]) != 0;
-        return lit;
-    }
-    // Pixels of the headings' warm colour between 30 % and 70 % of the height.
-    size_t warmPixelsInHeadingBand() const {
-        size_t warm = 0;
-        for (int y = static_cast<int>(0.3f * height); y < static_cast<int>(0.7f * height); ++y)
-            for (int x = 0; x < width; ++x) {
-                const unsigned char* p = &pixels[(static_cast<size_t>(y) * width + x) * 4];
-                warm += p[0] > 100 && p[0] > p[2];
-            }
-        return warm;
-    }
-};
-WindowReader reader;
-
-struct AllocationWindow {
-    bool enabled = false;
-    void begin(ofEventArgs&) { countingAllocations = enabled; }
-    void end(ofEventArgs&) { countingAllocations = false; }
-};
-AllocationWindow allocationWindow;
-
-class HarnessEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        char pattern[] = "/tmp/velmoor-home-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        testHome = pattern;
-        setenv("HOME", testHome.c_str(), 1);
-        unsetenv("XDG_CONFIG_HOME");
-
-        ofSetTimeModeManual(true);
-        ofSetElapsedTimeMillis(1000);
-        harness = new AppHarness(SCORE_TEST_DATA);
-        ofAddListener(harness->scoreWindow->events().draw, &reader, &WindowReader::onDraw,
-                      OF_EVENT_ORDER_AFTER_APP + 1);
-        ofAddListener(harness->scoreWindow->events().update, &allocationWindow, &AllocationWindow::begin,
-                      OF_EVENT_ORDER_AFTER_APP - 1);
-        ofAddListener(harness->scoreWindow->events().draw, &allocationWindow, &AllocationWindow::end,
-                      OF_EVENT_ORDER_AFTER_APP + 2);
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(testHome, ignored);
-    }
-};
-const auto* const environment = ::testing::AddGlobalTestEnvironment(new HarnessEnvironment);
-
-RecordingApp& app() { return *harness->app; }
-
-// The test clock: whole milliseconds of a steady frame rate.
-double clockMs = 1000;
-void frame(double stepMs = 1000.0 / 60) {
-    clockMs += stepMs;
-    ofSetElapsedTimeMillis(static_cast<uint64_t>(std::llround(clockMs)));
-    ofRunOneFrame();
-}
-void frames(int count) {
-    for (int i = 0; i < count; ++i) frame();
-}
-
-void silenceVoices() {
-    for (int k = 0; k < 8; ++k) {
-        app().voiceAmplitudes[k] = 0;
-        app().voicePitches[k] = 73;
-    }
-}
-
-// Ends any run and carries out the reset, as the performer's stop would.
-void ensureIdle() {
-    if (app().running == 1) app().keyPressed(' ');
-    frame();
-    silenceVoices();
-    app().takeSpyLines();
-}
-
-// A live run from the space bar or a digit key, through its first frame.
-void startRun(int key) {
-    ensureIdle();
-    app().triggerLevel = 30;
-    app().scoreThreshold = 30;
-    app().keyPressed(key);
-    frame();
-}
-
-// The next update latches this section time exactly.
-void setSectionTime(float T) {
-    const int section = app().currentSection;
-    app().sectionStart[section] = app().pieceClock - T;
-    ASSERT_NE(app().sectionStart[section], 0) << "a stamp of 0 would be taken again";
-}
+// The voices rest at pitch 73 here.
+const auto* const environment = ::testing::AddGlobalTestEnvironment(
+    new ScoreHarnessEnvironment({SCORE_TEST_DATA, SCORE_FRAMES_DIR, 73}));
 
 // Section 1 from its digit key, its grids armed at T = 9000: the grid cues
 // are then 25000, 30000, 42000, 52000, 64000, 66000 and 72000.
@@ -161,29 +36,12 @@ void startSection1Armed() {
     ASSERT_EQ(app().gridCueBase, armedAt);
 }
 
-bool contains(const std::vector<std::string>& table, const std::string& text) {
-    return std::find(table.begin(), table.end(), text) != table.end();
-}
-
 // Copies of a font share its glyph atlas.
 bool sameFont(const ofTrueTypeFont& a, const ofTrueTypeFont& b) {
     return &a.getFontTexture() == &b.getFontTexture();
 }
 
 float y(float pitch) { return ofMap(pitch, app().lowPitch, app().highPitch, H, 0); }
-
-void savePng(const std::string& name) {
-    const fs::path folder = SCORE_FRAMES_DIR;
-    fs::create_directories(folder);
-    std::vector<unsigned char> bgra = reader.pixels;
-    for (size_t i = 0; i < bgra.size(); i += 4) std::swap(bgra[i], bgra[i + 2]);
-    FIBITMAP* bitmap = FreeImage_ConvertFromRawBits(bgra.data(), reader.width, reader.height, reader.width * 4,
-                                                    32, FI_RGBA_RED_MASK, FI_RGBA_GREEN_MASK,
-                                                    FI_RGBA_BLUE_MASK, TRUE);
-    ASSERT_NE(bitmap, nullptr);
-    EXPECT_TRUE(FreeImage_Save(FIF_PNG, bitmap, (folder / name).c_str(), 0)) << name;
-    FreeImage_Unload(bitmap);
-}
 
 TEST(Section1Timing, TheGridsAreArmedOnceOnTheFirstFramePast8000) {
     startRun('2');
@@ -435,29 +293,12 @@ TEST(Section1Slots, SlotsFireOnlyInTheirWindowsWithTheirPhrasesAndPlaces) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "slot " << c.slot << " at " << c.T);
         wordsFade& slot = *app().wordSlots[c.slot];
-        app().slotState[c.slot] = 0;
-        app().slotEndTimes[c.slot] = 0;
-        slot.trigger = 0;
-        slot.startMs = 0;
-        slot.alpha = 0;
-        slot.text = marker;
+        resetSlot(c.slot, marker);
         slot.colour = colourMarker;
         app().voicePitches[c.slot] = c.pitch;
         // At the threshold nothing fires, in the window or not.
-        setSectionTime(c.T);
-        app().voiceAmplitudes[c.slot] = 30;
-        frame();
-        EXPECT_EQ(slot.text, marker);
-        EXPECT_EQ(app().slotState[c.slot], 0);
-        setSectionTime(c.T);
-        app().voiceAmplitudes[c.slot] = 31;
-        frame();
-        app().voiceAmplitudes[c.slot] = 0;
-        if (!c.fires) {
-            EXPECT_EQ(slot.text, marker);
-            EXPECT_EQ(app().slotState[c.slot], 0);
-            continue;
-        }
+        expectSlotFiresOnlyPastThreshold(c.slot, c.T, marker, c.fires);
+        if (!c.fires) continue;
         EXPECT_EQ(app().slotState[c.slot], 2);
         EXPECT_EQ(slot.trigger, 1);
         EXPECT_EQ(app().slotEndTimes[c.slot], c.T + slot.fadeInMs + slot.holdMs);
@@ -756,21 +597,8 @@ TEST(Section1Frames, SteadyFramesDoNotAllocate) {
     for (float T : {60000.0f, 165000.0f}) {
         SCOPED_TRACE(T);
         setSectionTime(T);
-        auto loudFrames = [&](int count) {
-            for (int i = 0; i < count; ++i) {
-                for (int k = 0; k < 8; ++k) {
-                    app().voiceAmplitudes[k] = 80;
-                    app().voicePitches[k] = 58 + 4 * k + 6 * std::sin(i / 20.0);
-                }
-                frame();
-            }
-        };
         loudFrames(150);  // slots have fired and the grids have taken their looks
-        scoreAllocations = 0;
-        allocationWindow.enabled = true;
-        loudFrames(150);
-        allocationWindow.enabled = false;
-        EXPECT_EQ(scoreAllocations, 0);
+        EXPECT_EQ(allocationsDuring([] { loudFrames(150); }), 0);
     }
 }
 
@@ -786,11 +614,7 @@ TEST(Section1Frames, AnAcceleratedRunThroughTheWholeSection) {
     int shownSlots = 0, drawnGridFrames = 0, count = 0;
     std::vector<std::string> lines;
     while (app().currentSection == 1) {
-        const double t = app().sectionTime / 1000.0;
-        for (int k = 0; k < 8; ++k) {
-            app().voiceAmplitudes[k] = static_cast<float>(45 + 40 * std::sin(t / (3.0 + k) + k));
-            app().voicePitches[k] = static_cast<float>(73 + 17 * std::sin(t / (5.0 + 0.7 * k) + 2 * k));
-        }
+        wanderVoices();
         reader.armed = kept < std::size(keepAt) && app().sectionTime >= keepAt[kept];
         const bool keep = reader.armed;
         const float before = app().fragGrids[0]->x;
