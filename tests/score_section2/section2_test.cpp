@@ -2,126 +2,56 @@
 // engine and the spy patch: its start, the curves' brightness, chunks and
 // switch-offs, the trails, the opening and closing lines, the word slots,
 // the fade to black, and a run of the whole section at four times the speed.
-#include <FreeImage.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
-#include <cmath>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <new>
 
-#include "appHarness.h"
 #include "fragCloud.h"
+#include "scoreTestSupport.h"
 #include "singleBez.h"
 #include "wordsFade.h"
 
-namespace fs = std::filesystem;
-
-// Allocations made while the score window's handlers run (main thread only;
-// the audio thread is idle without a server).
-static bool countingAllocations = false;
-static long scoreAllocations = 0;
-
-void* operator new(std::size_t size) {
-    if (countingAllocations) ++scoreAllocations;
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+namespace scoreTest {
+// Runs here start from the section's digit key, and voices sound at pitch 70,
+// unless a test says otherwise.
+void startRun(int key = '3');
+void setVoices(float amplitude, float pitch = 70);
+}  // namespace scoreTest
 
 namespace {
 
+using namespace scoreTest;
+
 constexpr float W = 1280, H = 720;
 constexpr int groupD = 3, groupE = 4;
-
-AppHarness* harness = nullptr;
-fs::path testHome;
-
-// The score window's back buffer, read right after the score has drawn.
-struct WindowReader {
-    bool armed = false;
-    int width = 0, height = 0;
-    std::vector<unsigned char> pixels;
-    void onDraw(ofEventArgs&) {
-        if (!armed) return;
-        armed = false;
-        width = ofGetWidth();
-        height = ofGetHeight();
-        ofReadPixelsRGBA(0, 0, width, height, pixels);
-    }
-    size_t litPixels() const {
-        size_t lit = 0;
-        for (size_t i = 0; i < pixels.size(); i += 4) lit += (pixels[i] | pixels[i + 1] | pixels[i + 2]) != 0;
-        return lit;
-    }
-};
-WindowReader reader;
 
 // What the score update left, before the draw of the same frame runs.
 struct UpdateSnapshot {
     bool armed = false;
     std::array<float, 8> minFrames{};
     int jumpFlag = -1;
-    void onUpdate(ofEventArgs&);
+    void onUpdate(ofEventArgs&) {
+        if (!armed) return;
+        armed = false;
+        for (int k = 0; k < 8; ++k) minFrames[k] = app().curves[k]->minFrames;
+        jumpFlag = app().jumpFlag;
+    }
 };
 UpdateSnapshot snapshot;
 
-struct AllocationWindow {
-    bool enabled = false;
-    void begin(ofEventArgs&) { countingAllocations = enabled; }
-    void end(ofEventArgs&) { countingAllocations = false; }
-};
-AllocationWindow allocationWindow;
-
-class HarnessEnvironment : public ::testing::Environment {
+class Section2Environment : public ScoreHarnessEnvironment {
 public:
+    using ScoreHarnessEnvironment::ScoreHarnessEnvironment;
     void SetUp() override {
-        char pattern[] = "/tmp/velmoor-home-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        testHome = pattern;
-        setenv("HOME", testHome.c_str(), 1);
-        unsetenv("XDG_CONFIG_HOME");
-
-        ofSetTimeModeManual(true);
-        ofSetElapsedTimeMillis(1000);
-        harness = new AppHarness(SCORE_TEST_DATA);
-        auto& events = harness->scoreWindow->events();
-        ofAddListener(events.draw, &reader, &WindowReader::onDraw, OF_EVENT_ORDER_AFTER_APP + 1);
-        ofAddListener(events.update, &snapshot, &UpdateSnapshot::onUpdate, OF_EVENT_ORDER_AFTER_APP + 1);
-        ofAddListener(events.update, &allocationWindow, &AllocationWindow::begin,
-                      OF_EVENT_ORDER_AFTER_APP - 1);
-        ofAddListener(events.draw, &allocationWindow, &AllocationWindow::end, OF_EVENT_ORDER_AFTER_APP + 2);
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(testHome, ignored);
+        ScoreHarnessEnvironment::SetUp();
+        if (::testing::Test::HasFatalFailure()) return;
+        ofAddListener(harness->scoreWindow->events().update, &snapshot, &UpdateSnapshot::onUpdate,
+                      OF_EVENT_ORDER_AFTER_APP + 1);
     }
 };
-const auto* const environment = ::testing::AddGlobalTestEnvironment(new HarnessEnvironment);
-
-RecordingApp& app() { return *harness->app; }
-
-void UpdateSnapshot::onUpdate(ofEventArgs&) {
-    if (!armed) return;
-    armed = false;
-    for (int k = 0; k < 8; ++k) minFrames[k] = app().curves[k]->minFrames;
-    jumpFlag = app().jumpFlag;
-}
-
-// The test clock: whole milliseconds of a steady frame rate.
-double clockMs = 1000;
-void frame(double stepMs = 1000.0 / 60) {
-    clockMs += stepMs;
-    ofSetElapsedTimeMillis(static_cast<uint64_t>(std::llround(clockMs)));
-    ofRunOneFrame();
-}
-void frames(int count) {
-    for (int i = 0; i < count; ++i) frame();
-}
+const auto* const environment = ::testing::AddGlobalTestEnvironment(
+    new Section2Environment({SCORE_TEST_DATA, SCORE_FRAMES_DIR, 70}));
 
 // A frame whose update sees a frame count that is a multiple of 60 and 300,
 // and whose draw sees one that is neither.
@@ -135,40 +65,6 @@ void drawStepFrame() {
     frame();
 }
 
-void setVoices(float amplitude, float pitch = 70) {
-    for (int k = 0; k < 8; ++k) {
-        app().voiceAmplitudes[k] = amplitude;
-        app().voicePitches[k] = pitch;
-    }
-}
-
-void ensureIdle() {
-    if (app().running == 1) app().keyPressed(' ');
-    frame();
-    setVoices(0);
-    app().takeSpyLines();
-}
-
-// A live run from a key (the section 2 digit by default), through its first frame.
-void startRun(int key = '3') {
-    ensureIdle();
-    app().triggerLevel = 30;
-    app().scoreThreshold = 30;
-    app().keyPressed(key);
-    frame();
-}
-
-// The next update latches this section time exactly.
-void setSectionTime(float T) {
-    const int section = app().currentSection;
-    app().sectionStart[section] = app().pieceClock - T;
-    ASSERT_NE(app().sectionStart[section], 0) << "a stamp of 0 would be taken again";
-}
-
-bool contains(const std::vector<std::string>& table, const std::string& text) {
-    return std::find(table.begin(), table.end(), text) != table.end();
-}
-
 bool samePhrases(std::vector<std::string> a, std::vector<std::string> b) {
     std::sort(a.begin(), a.end());
     std::sort(b.begin(), b.end());
@@ -180,19 +76,6 @@ std::vector<std::string> curveSwitchLines(const std::vector<std::string>& lines)
     for (const std::string& line : lines)
         if (line.rfind("CURVESONOFF", 0) == 0) found.push_back(line);
     return found;
-}
-
-void savePng(const std::string& name) {
-    const fs::path folder = SCORE_FRAMES_DIR;
-    fs::create_directories(folder);
-    std::vector<unsigned char> bgra = reader.pixels;
-    for (size_t i = 0; i < bgra.size(); i += 4) std::swap(bgra[i], bgra[i + 2]);
-    FIBITMAP* bitmap =
-        FreeImage_ConvertFromRawBits(bgra.data(), reader.width, reader.height, reader.width * 4, 32,
-                                     FI_RGBA_RED_MASK, FI_RGBA_GREEN_MASK, FI_RGBA_BLUE_MASK, TRUE);
-    ASSERT_NE(bitmap, nullptr);
-    EXPECT_TRUE(FreeImage_Save(FIF_PNG, bitmap, (folder / name).c_str(), 0)) << name;
-    FreeImage_Unload(bitmap);
 }
 
 // First, while the program is fresh: a run from the section's digit key right
@@ -213,11 +96,7 @@ TEST(Section2, AnAcceleratedRunFromItsDigitKeyRightAfterStartUp) {
     int shownSlots = 0, oddSlotsShownEarly = 0;
     int frameCount = 0;
     while (app().sectionTime < 267000) {
-        const double t = app().sectionTime / 1000.0;
-        for (int k = 0; k < 8; ++k) {
-            app().voiceAmplitudes[k] = static_cast<float>(45 + 40 * std::sin(t / (3.0 + k) + k));
-            app().voicePitches[k] = static_cast<float>(73 + 17 * std::sin(t / (5.0 + 0.7 * k) + 2 * k));
-        }
+        wanderVoices();
         reader.armed = kept < std::size(keepAt) && app().sectionTime >= keepAt[kept];
         const bool keep = reader.armed;
         frame(1000.0 / 5);
@@ -614,26 +493,10 @@ TEST(Section2, WordSlotsTakeGroupEPhrasesAndOnlyEvenSlotsFireBefore80s) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "slot " << c.slot << " at " << c.T);
         wordsFade& slot = *app().wordSlots[c.slot];
-        app().slotState[c.slot] = 0;
-        app().slotEndTimes[c.slot] = 0;
-        slot.trigger = 0;
-        slot.startMs = 0;
-        slot.alpha = 0;
-        slot.text = marker;
+        resetSlot(c.slot, marker);
         // At the threshold nothing fires.
-        setSectionTime(c.T);
-        app().voiceAmplitudes[c.slot] = 30;
-        frame();
-        EXPECT_EQ(slot.text, marker);
-        setSectionTime(c.T);
-        app().voiceAmplitudes[c.slot] = 31;
-        frame();
-        app().voiceAmplitudes[c.slot] = 0;
-        if (!c.fires) {
-            EXPECT_EQ(slot.text, marker);
-            EXPECT_EQ(app().slotState[c.slot], 0);
-            continue;
-        }
+        expectSlotFiresOnlyPastThreshold(c.slot, c.T, marker, c.fires);
+        if (!c.fires) continue;
         EXPECT_EQ(app().slotState[c.slot], 2);
         EXPECT_EQ(slot.trigger, 1);
         EXPECT_EQ(app().slotEndTimes[c.slot], c.T + slot.fadeInMs + slot.holdMs);
@@ -709,30 +572,24 @@ TEST(Section2, SteadyFramesDoNotAllocate) {
     for (float T : {100000.0f, 185000.0f}) {
         SCOPED_TRACE(T);
         setSectionTime(T);
-        int i = 0;
-        auto loudFrames = [&](int count) {
-            for (int n = 0; n < count; ++n, ++i) {
-                for (int k = 0; k < 8; ++k) {
-                    app().voiceAmplitudes[k] = 80;
-                    app().voicePitches[k] = 58 + 4 * k + 6 * std::sin(i / 20.0);
-                }
-                frame();
-            }
+        int i = 0;  // the pitches sway on from where the last frames left them
+        auto loud = [&](int count) {
+            loudFrames(count, i);
+            i += count;
         };
         // Past every slot's fade-out, so that all of them take their next phrase.
         auto nextPhrases = [&] { setSectionTime(app().sectionTime + 7600); };
-        loudFrames(60);
+        loud(60);
         nextPhrases();
-        loudFrames(60);
+        loud(60);
         const std::string leadBefore = app().wordSlots[7]->text;
-        scoreAllocations = 0;
-        allocationWindow.enabled = true;
-        nextPhrases();
-        loudFrames(60);
-        nextPhrases();
-        loudFrames(60);
-        allocationWindow.enabled = false;
-        EXPECT_EQ(scoreAllocations, 0);
+        EXPECT_EQ(allocationsDuring([&] {
+                      nextPhrases();
+                      loud(60);
+                      nextPhrases();
+                      loud(60);
+                  }),
+                  0);
         EXPECT_NE(app().wordSlots[7]->text, leadBefore) << "new phrases were handed out while counting";
     }
 }
