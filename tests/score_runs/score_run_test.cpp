@@ -397,12 +397,10 @@ TEST(Section0, SlotsFireOnlyInTheirWindowsFromTheirTables) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "slot " << c.slot << " at " << c.T);
         wordsFade& slot = *app().wordSlots[c.slot];
-        resetSlot(c.slot, marker);
         // Below the threshold nothing fires, in the window or not.
         expectSlotFiresOnlyPastThreshold(c.slot, c.T, marker, c.fires);
         if (!c.fires) continue;
         EXPECT_EQ(app().slotState[c.slot], 1);
-        EXPECT_EQ(slot.trigger, 1);
         bool fromTable = false;
         for (const auto* table : c.from) fromTable = fromTable || contains(*table, slot.text);
         EXPECT_TRUE(fromTable) << slot.text;
@@ -496,9 +494,8 @@ TEST(ScoreWindow, SteadyFramesOfSection0DoNotAllocate) {
     // ...and none once the section runs.
     for (float T : {100000.0f, 178000.0f}) {
         SCOPED_TRACE(T);
-        setSectionTime(T);
-        loudFrames(240);  // every slot has fired and the cloud has changed font
-        EXPECT_EQ(allocationsDuring([] { loudFrames(240); }), 0);
+        // Warmed up, every slot has fired and the cloud has changed font.
+        EXPECT_EQ(allocationsOfLoudFramesAt(T, 240), 0);
     }
 }
 

@@ -293,14 +293,12 @@ TEST(Section1Slots, SlotsFireOnlyInTheirWindowsWithTheirPhrasesAndPlaces) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "slot " << c.slot << " at " << c.T);
         wordsFade& slot = *app().wordSlots[c.slot];
-        resetSlot(c.slot, marker);
         slot.colour = colourMarker;
         app().voicePitches[c.slot] = c.pitch;
         // At the threshold nothing fires, in the window or not.
         expectSlotFiresOnlyPastThreshold(c.slot, c.T, marker, c.fires);
         if (!c.fires) continue;
         EXPECT_EQ(app().slotState[c.slot], 2);
-        EXPECT_EQ(slot.trigger, 1);
         EXPECT_EQ(app().slotEndTimes[c.slot], c.T + slot.fadeInMs + slot.holdMs);
         if (c.from) EXPECT_TRUE(contains(*c.from, slot.text)) << slot.text;
         else EXPECT_TRUE(slot.text == marker || contains(shortTables[groupD], slot.text)) << slot.text;
@@ -596,9 +594,8 @@ TEST(Section1Frames, SteadyFramesDoNotAllocate) {
     startSection1Armed();
     for (float T : {60000.0f, 165000.0f}) {
         SCOPED_TRACE(T);
-        setSectionTime(T);
-        loudFrames(150);  // slots have fired and the grids have taken their looks
-        EXPECT_EQ(allocationsDuring([] { loudFrames(150); }), 0);
+        // Warmed up, slots have fired and the grids have taken their looks.
+        EXPECT_EQ(allocationsOfLoudFramesAt(T, 150), 0);
     }
 }
 

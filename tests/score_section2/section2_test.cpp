@@ -493,12 +493,10 @@ TEST(Section2, WordSlotsTakeGroupEPhrasesAndOnlyEvenSlotsFireBefore80s) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "slot " << c.slot << " at " << c.T);
         wordsFade& slot = *app().wordSlots[c.slot];
-        resetSlot(c.slot, marker);
         // At the threshold nothing fires.
         expectSlotFiresOnlyPastThreshold(c.slot, c.T, marker, c.fires);
         if (!c.fires) continue;
         EXPECT_EQ(app().slotState[c.slot], 2);
-        EXPECT_EQ(slot.trigger, 1);
         EXPECT_EQ(app().slotEndTimes[c.slot], c.T + slot.fadeInMs + slot.holdMs);
         EXPECT_TRUE(contains(*c.from, slot.text)) << slot.text;
         // Shown from its first trigger in the section, until 175 s.

@@ -121,6 +121,12 @@ long allocationsDuring(const std::function<void()>& run) {
     return scoreAllocations;
 }
 
+long allocationsOfLoudFramesAt(float T, int count) {
+    setSectionTime(T);
+    loudFrames(count);
+    return allocationsDuring([count] { loudFrames(count); });
+}
+
 void frame(double stepMs) {
     clockMs += stepMs;
     ofSetElapsedTimeMillis(static_cast<uint64_t>(std::llround(clockMs)));
@@ -179,18 +185,14 @@ void setSectionTime(float T) {
     ASSERT_NE(app().sectionStart[section], 0) << "a stamp of 0 would be taken again";
 }
 
-void resetSlot(int k, const std::string& text) {
+void expectSlotFiresOnlyPastThreshold(int k, float T, const std::string& marker, bool firesPast) {
     wordsFade& slot = *app().wordSlots[k];
     app().slotState[k] = 0;
     app().slotEndTimes[k] = 0;
     slot.trigger = 0;
     slot.startMs = 0;
     slot.alpha = 0;
-    slot.text = text;
-}
-
-void expectSlotFiresOnlyPastThreshold(int k, float T, const std::string& marker, bool firesPast) {
-    const wordsFade& slot = *app().wordSlots[k];
+    slot.text = marker;
     auto voiceFrame = [&](float amplitude) {
         setSectionTime(T);
         app().voiceAmplitudes[k] = amplitude;
@@ -201,7 +203,10 @@ void expectSlotFiresOnlyPastThreshold(int k, float T, const std::string& marker,
     EXPECT_EQ(slot.text, marker) << "at the threshold";
     EXPECT_EQ(app().slotState[k], 0) << "at the threshold";
     voiceFrame(runThreshold + 1);
-    if (firesPast) return;
+    if (firesPast) {
+        EXPECT_EQ(slot.trigger, 1);
+        return;
+    }
     EXPECT_EQ(slot.text, marker);
     EXPECT_EQ(app().slotState[k], 0);
 }

@@ -58,6 +58,8 @@ void savePng(const std::string& name);
 // the end of its draw, in the frames that `run` drives (main thread only; the
 // audio thread is idle without a server).
 long allocationsDuring(const std::function<void()>& run);
+// Those of `count` loud frames at section time T, after as many to warm up.
+long allocationsOfLoudFramesAt(float T, int count);
 
 // The test clock: whole milliseconds of a steady frame rate.
 extern double clockMs;
@@ -82,11 +84,10 @@ void startRun(int key);
 // The next update latches this section time exactly.
 void setSectionTime(float T);
 
-// Clears word slot k's firing state and gives it a text to tell a new phrase by.
-void resetSlot(int k, const std::string& text);
-// Voice k at the threshold, then just past it, at section time T: slot k
-// (reset to show `marker`) fires at neither unless `firesPast`, and then only
-// past it. The voice is silent after.
+// Word slot k cleared of its firing state to show `marker`, then voice k at
+// the threshold and just past it at section time T: the slot keeps `marker`
+// at the threshold, and past it fires (its trigger set) only if `firesPast`.
+// The voice is silent after.
 void expectSlotFiresOnlyPastThreshold(int k, float T, const std::string& marker, bool firesPast);
 
 int countLine(const std::vector<std::string>& lines, const std::string& line);
