@@ -1,7 +1,9 @@
 // What the score tests share: the program built by AppHarness on a test home,
 // a manual clock that runs frames at a steady rate, the score window's pixels
 // read back after its draw, and a count of what the score's handlers allocate.
-// One environment per test process, like the harness it holds.
+// One environment per test process, like the harness it holds. A test file
+// may give startRun or setVoices a default of its own by declaring them again
+// in this namespace.
 #pragma once
 
 #include <gtest/gtest.h>
