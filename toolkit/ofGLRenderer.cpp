@@ -256,20 +256,12 @@ static inline void putVertex(Vertex* v, float x, float y, float u, float t, cons
     v->a = c[3];
 }
 
-// Untextured filled triangles from a point list (3 points each).
-static void emitWhiteTriangles(ofGLRenderer& renderer, ofGLRenderer::State& s, const float* xy,
-                               size_t numPoints) {
-    ofGLRenderer::TextureRef tex = s.whiteSource();
-    Vertex* v = reserveVertices(renderer, s, GL_TRIANGLES, tex, numPoints);
-    for (size_t i = 0; i < numPoints; ++i)
-        putVertex(v + i, xy[2 * i], xy[2 * i + 1], tex.whiteU, tex.whiteV, s.style.color);
-}
-
-// Line segments from a point list (2 points each), at the current line width.
-static void emitLines(ofGLRenderer& renderer, ofGLRenderer::State& s, const float* xy,
+// Untextured primitives from a point list: filled triangles (3 points each)
+// or line segments at the current line width (2 points each).
+static void emitWhite(ofGLRenderer& renderer, ofGLRenderer::State& s, GLenum mode, const float* xy,
                       size_t numPoints) {
     ofGLRenderer::TextureRef tex = s.whiteSource();
-    Vertex* v = reserveVertices(renderer, s, GL_LINES, tex, numPoints);
+    Vertex* v = reserveVertices(renderer, s, mode, tex, numPoints);
     for (size_t i = 0; i < numPoints; ++i)
         putVertex(v + i, xy[2 * i], xy[2 * i + 1], tex.whiteU, tex.whiteV, s.style.color);
 }
@@ -297,7 +289,7 @@ void ofGLRenderer::drawRectangle(float x, float y, float w, float h) {
     const float x2 = x + w, y2 = y + h;
     if (s.style.fill) {
         const float xy[12] = {x, y, x2, y, x2, y2, x, y, x2, y2, x, y2};
-        emitWhiteTriangles(*this, s, xy, 6);
+        emitWhite(*this, s, GL_TRIANGLES, xy, 6);
     } else {
         const float xy[8] = {x, y, x2, y, x2, y2, x, y2};
         emitOutline(*this, s, xy, 4);
@@ -375,14 +367,14 @@ void ofGLRenderer::drawTriangle(float x1, float y1, float x2, float y2, float x3
     State& s = *impl;
     const float xy[6] = {x1, y1, x2, y2, x3, y3};
     if (s.style.fill)
-        emitWhiteTriangles(*this, s, xy, 3);
+        emitWhite(*this, s, GL_TRIANGLES, xy, 3);
     else
         emitOutline(*this, s, xy, 3);
 }
 
 void ofGLRenderer::drawLine(float x1, float y1, float x2, float y2) {
     const float xy[4] = {x1, y1, x2, y2};
-    emitLines(*this, *impl, xy, 2);
+    emitWhite(*this, *impl, GL_LINES, xy, 2);
 }
 
 void ofGLRenderer::clear(int r, int g, int b, int a) {
