@@ -566,6 +566,10 @@ TEST(Section2, WithTheThresholdNeverPassedNoSlotShowsAndTheCountersStay) {
 
 TEST(Section2, SteadyFramesDoNotAllocate) {
     startRun();
+    // A switch-off is an event, not a steady frame: the spy patch prints it,
+    // and the test's own recording of that line allocates. The windows below
+    // cross the cue at 110 s, so every switch starts off.
+    app().curveOn.assign(7, 0);
     // Curves and slots; then the closing lines, with curve 7 alone.
     for (float T : {100000.0f, 185000.0f}) {
         SCOPED_TRACE(T);
