@@ -3,9 +3,12 @@
 
 #include <string>
 
-// Runs "xdg-open path" without a shell, so no character of the path is
-// interpreted, and waits for it to return. Returns the opener's exit status,
-// or -1 when it could not be started (logged). Main thread.
+// Starts "xdg-open path" without a shell, so no character of the path is
+// interpreted, and returns at once: the opener may keep the viewer in the
+// foreground (its generic mode), and the windows must go on meanwhile. A
+// thread of its own reaps the child when it ends, so none is left as a
+// zombie. The child gets no descriptor of ours but 0 to 2. Returns 0 when
+// the opener was started, -1 when it could not be (logged). Main thread.
 int runDesktopOpener(const std::string& path);
 
 // What the INFO and score buttons call; tests put their own function here so

@@ -160,6 +160,9 @@ void ofApp::deferredReset() {
     // again at its set-up path.
     const std::string file = patch.filename(), folder = patch.folder();
     pdWrapper.closePatch(patch);
+    // DSP on before every open, as at set-up: the patch just closed may have
+    // switched it off ("; pd dsp 0"), which would silence every later run.
+    pdWrapper.start();
     patch = file.empty() ? pdWrapper.openPatch("pd/_mainplus.pd") : pdWrapper.openPatch(file, folder);
 
     sendAllLevels();

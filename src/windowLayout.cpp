@@ -5,6 +5,7 @@ ofGLFWWindowSettings baseSettings() {
     ofGLFWWindowSettings settings;
     settings.setGLVersion(2, 1);
     settings.numSamples = 4;
+    settings.className = "velmoor";
     return settings;
 }
 }  // namespace

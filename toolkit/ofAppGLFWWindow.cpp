@@ -117,11 +117,25 @@ GLFWwindow* ofAppGLFWWindow::createWindow(GLFWwindow* share) {
     if (settings.windowMode == OF_FULLSCREEN) {
         GLFWmonitor* monitor = monitorFor(settings);
         const GLFWvidmode* mode = monitor ? glfwGetVideoMode(monitor) : nullptr;
-        if (mode) {
+        if (!mode) {
+            ofLogWarning("ofAppGLFWWindow") << "no monitor for a full-screen window; opening it as a window";
+        } else if (mode->width == settings.getWidth() && mode->height == settings.getHeight()) {
             glfwWindowHint(GLFW_REFRESH_RATE, mode->refreshRate);
             created = glfwCreateWindow(mode->width, mode->height, title.c_str(), monitor, share);
         } else {
-            ofLogWarning("ofAppGLFWWindow") << "no monitor for a full-screen window; opening it as a window";
+            // The monitor there shows another size (the last of three displays
+            // asked for at the right edge of the first): a window on a monitor
+            // takes that monitor's mode, so the asked size is kept by a
+            // borderless window above the others, at the asked place.
+            glfwWindowHint(GLFW_DECORATED, GLFW_FALSE);
+            glfwWindowHint(GLFW_FLOATING, GLFW_TRUE);
+            created = glfwCreateWindow(settings.getWidth(), settings.getHeight(), title.c_str(), nullptr, share);
+            glfwWindowHint(GLFW_DECORATED, settings.decorated ? GLFW_TRUE : GLFW_FALSE);
+            glfwWindowHint(GLFW_FLOATING, GLFW_FALSE);
+            if (created)
+                glfwSetWindowPos(created, static_cast<int>(std::lround(settings.getPosition().x)),
+                                 static_cast<int>(std::lround(settings.getPosition().y)));
+            return created;
         }
     }
     if (!created) {
@@ -160,6 +174,11 @@ bool ofAppGLFWWindow::setup(const ofGLFWWindowSettings& windowSettings) {
     glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
     // A full-screen window on a second display stays when the focus moves on.
     glfwWindowHint(GLFW_AUTO_ICONIFY, GLFW_FALSE);
+    // The X class (WM_CLASS) by which desktops know the program's windows.
+    if (!settings.className.empty()) {
+        glfwWindowHintString(GLFW_X11_CLASS_NAME, settings.className.c_str());
+        glfwWindowHintString(GLFW_X11_INSTANCE_NAME, settings.className.c_str());
+    }
 
     GLFWwindow* share = nullptr;
     if (auto other = std::dynamic_pointer_cast<ofAppGLFWWindow>(settings.shareContextWith)) share = other->window;
@@ -179,7 +198,8 @@ bool ofAppGLFWWindow::setup(const ofGLFWWindowSettings& windowSettings) {
                                       << settings.glVersionMinor;
         return false;
     }
-    if (settings.visible && settings.windowMode != OF_FULLSCREEN) glfwShowWindow(window);
+    // A window on a monitor shows itself; any other is shown here.
+    if (settings.visible && !glfwGetWindowMonitor(window)) glfwShowWindow(window);
     if (settings.iconified) glfwIconifyWindow(window);
 
     glfwSetWindowUserPointer(window, this);

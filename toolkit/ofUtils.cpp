@@ -1,6 +1,7 @@
 // Time, numbers, text and paths.
 #include "ofUtils.h"
 
+#include <sys/stat.h>
 #include <sys/time.h>
 #include <unistd.h>
 
@@ -193,17 +194,35 @@ std::string ofToDataPath(const std::string& path) {
     return root + "/" + path;
 }
 
+namespace {
+// A working folder from which no relative path reaches anything: a private
+// folder, removed once entered. For when the program's own place is unknown.
+void enterRemovedFolder() {
+    char outer[] = "/tmp/velmoor-nowhere-XXXXXX";
+    if (!mkdtemp(outer)) return;
+    const std::string inner = std::string(outer) + "/here";
+    if (mkdir(inner.c_str(), 0700) == 0 && chdir(inner.c_str()) == 0) rmdir(inner.c_str());
+    rmdir(outer);
+}
+}  // namespace
+
 void ofSetWorkingFolderToResources() {
+    const char* module = "ofSetWorkingFolderToResources";
     char exe[4096];
     const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
     if (n <= 0) {
-        ofLogWarning("ofSetWorkingFolderToResources") << "cannot find the program's own path: " << std::strerror(errno);
+        ofLogError(module) << "cannot find the program's own path (" << std::strerror(errno)
+                           << "): going on without its data, and loading none from elsewhere";
+        enterRemovedFolder();
         return;
     }
     std::string folder(exe, static_cast<size_t>(n));
     folder.erase(folder.find_last_of('/') + 1);
     const std::string resources = folder + "../Resources";
-    if (chdir(resources.c_str()) != 0)
-        ofLogNotice("ofSetWorkingFolderToResources")
-            << "working folder left as it is: no folder " << resources << " (" << std::strerror(errno) << ")";
+    if (chdir(resources.c_str()) == 0) return;
+    ofLogError(module) << "no folder " << resources << " (" << std::strerror(errno)
+                       << "): going on without the program's data, and loading none from elsewhere";
+    // The caller's folder must not stand in: from the program's own folder
+    // "../Resources" still names the missing one.
+    if (chdir(folder.c_str()) != 0) enterRemovedFolder();
 }

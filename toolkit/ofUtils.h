@@ -58,4 +58,6 @@ std::vector<std::string> ofSplitString(const std::string& source, const std::str
 void ofSetDataPathRoot(const std::string& root);
 std::string ofToDataPath(const std::string& path);
 // Makes <folder of the executable>/../Resources the working folder, as an app bundle would start.
+// Without that folder it logs an error and makes the executable's own folder the working folder,
+// so that "../Resources/..." still names the missing folder and nothing is loaded from the caller's.
 void ofSetWorkingFolderToResources();

@@ -66,6 +66,8 @@ public:
     // Full screen goes to the monitor at the window's position, else this one.
     int monitor = 0;
     bool multiMonitorFullScreen = false;
+    // The X class and instance name (WM_CLASS); GLFW's own when empty.
+    std::string className;
     // A window to share the GL context with; none by default.
     std::shared_ptr<ofAppBaseWindow> shareContextWith;
 };

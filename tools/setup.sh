@@ -4,7 +4,7 @@
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")/.." && pwd)
-cache=${VELMOOR_CACHE:-$HOME/.cache/velmoor}
+. "$here/tools/cache-folder.sh"
 mkdir -p "$cache"
 
 packages=(

@@ -45,13 +45,17 @@ double millisSince(Clock::time_point start) {
 
 uint64_t clockMs = 1000;
 
-void runSize(int width, int height, int framesPerPoint) {
+// resources: the folder to work from, entered once the window is open (the
+// first window makes the program's own Resources folder, or its own
+// folder, the working folder).
+void runSize(int width, int height, int framesPerPoint, const fs::path& resources) {
     const Clock::time_point start = Clock::now();
     const double rssBefore = residentMegabytes();
     ofGLFWWindowSettings settings;
     settings.setSize(width, height);
     settings.setPosition(ofVec2f(0, 0));
     std::shared_ptr<ofAppBaseWindow> window = ofCreateWindow(settings);
+    if (chdir(resources.c_str()) != 0) std::fprintf(stderr, "cannot enter %s\n", resources.c_str());
     const double windowMs = millisSince(start);
     // What the window costs by itself: clear, multisample resolve, swap.
     std::vector<double> empty;
@@ -138,12 +142,11 @@ int main(int argc, char** argv) {
     const fs::path folder = pattern;
     fs::create_directories(folder / "Resources");
     fs::create_directory_symlink(SCORE_BENCH_DATA, folder / "Resources" / "data");
-    if (chdir((folder / "Resources").c_str()) != 0) return 1;
 
     ofSetTimeModeManual(true);
     ofSetFrameLimiterEnabled(false);
-    runSize(1280, 720, framesPerPoint);
-    runSize(1920, 1080, framesPerPoint);
+    runSize(1280, 720, framesPerPoint, folder / "Resources");
+    runSize(1920, 1080, framesPerPoint, folder / "Resources");
 
     std::error_code ignored;
     fs::remove_all(folder, ignored);

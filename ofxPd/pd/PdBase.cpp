@@ -9,6 +9,7 @@
 #include "z_libpd.h"
 #include "z_print_util.h"
 #include "z_queued.h"
+#include "g_canvas.h"
 #include "s_stuff.h"
 
 namespace pd {
@@ -51,6 +52,49 @@ void guardEngine() {
     class_addmethod(glob_pdobject, reinterpret_cast<t_method>(refuseQuit), gensym("quit"), A_DEFFLOAT, A_NULL);
     class_addmethod(glob_pdobject, reinterpret_cast<t_method>(refuseQuit), gensym("verifyquit"), A_DEFFLOAT, A_NULL);
     class_addmethod(glob_pdobject, reinterpret_cast<t_method>(refuseAudioDialog), gensym("audio-dialog"), A_GIMME, A_NULL);
+}
+
+// A patch file is messages to "#N" (make a canvas, declare a structure),
+// "#X" (the canvas being built) and "#A" (its newest array), whose canvases
+// nest into one. Anything else is no patch and is refused unread by the
+// engine: evaluated, its messages would run (random bytes end up as
+// messages to whatever their words name), and a stray "#X restore" closes
+// the patch early and leaves a canvas that nothing owns.
+bool isPdPatch(const std::string& file, const std::string& folder) {
+    t_binbuf* text = binbuf_new();
+    bool sound = binbuf_read(text, file.c_str(), folder.c_str(), 0) == 0;
+    const int count = binbuf_getnatom(text);
+    const t_atom* atoms = binbuf_getvec(text);
+    const auto word = [&](int i) { return i < count && atoms[i].a_type == A_SYMBOL ? atoms[i].a_w.w_symbol->s_name : ""; };
+    int depth = 0;  // canvases open
+    for (int start = 0; sound && start < count;) {
+        int end = start;
+        while (end < count && atoms[end].a_type != A_SEMI) ++end;
+        if (end > start) {
+            const std::string to = word(start), what = end > start + 1 ? word(start + 1) : "";
+            if (to == "#N") {
+                if (what == "canvas") ++depth;
+                else sound = what == "struct";
+            } else if (to == "#X" || to == "#A") {
+                sound = depth >= 1;
+                if (to == "#X" && (what == "restore" || what == "pop")) {
+                    sound = depth >= 2;  // the patch itself closes only at the end
+                    --depth;
+                }
+            } else {
+                sound = false;
+            }
+        }
+        start = end + 1;
+    }
+    binbuf_free(text);
+    return sound && depth == 1;
+}
+
+std::vector<t_canvas*> topLevelCanvases() {
+    std::vector<t_canvas*> canvases;
+    for (t_canvas* c = pd_getcanvaslist(); c; c = c->gl_next) canvases.push_back(c);
+    return canvases;
 }
 
 // Messages small enough are copied to the stack before sending, so a
@@ -252,8 +296,18 @@ Patch PdBase::openPatch(const std::string& file, const std::string& folder) {
         ofLogError("Pd") << "could not open patch \"" << full.string() << "\": no such file";
         return Patch();
     }
+    if (!isPdPatch(file, folder)) {
+        ofLogError("Pd") << "could not open patch \"" << full.string()
+                         << "\": unreadable, or no Pd patch in it; nothing of it was run";
+        return Patch();
+    }
+    const std::vector<t_canvas*> before = topLevelCanvases();
     void* handle = libpd_openfile(file.c_str(), folder.c_str());
     if (!handle) {
+        // Whatever the failed open built goes, so a reset cannot add another copy.
+        for (t_canvas* canvas : topLevelCanvases())
+            if (std::find(before.begin(), before.end(), canvas) == before.end()) pd_free(&canvas->gl_pd);
+        forgetLastPopped();
         ofLogError("Pd") << "could not open patch \"" << full.string() << "\": unreadable, or no Pd patch in it";
         return Patch();
     }

@@ -86,6 +86,9 @@ void ofApp::updateScore(ofEventArgs&) {
         sendToPd("TO_PD", "desktop", desktop);
         sendToPd("TO_PD_RANGES", "amploF", 0.0f);
         sendToPd("TO_PD_LEVS", "inputlev", 1.0f);
+        // The patch now plays the input at 1: the IN to FX fader shows it.
+        inputGain = 1.0f;
+        inputKnobY = ofMap(inputGain, 0, 1.43f, mixerOffsetY + 550, mixerOffsetY + 350);
         sendToPd("TO_PD_DURS", "sect0dur", sectionDurations[0]);
         sendToPd("TO_PD_DURS", "sect1dur", sectionDurations[1]);
         sendToPd("TO_PD_DURS", "sect2dur", sectionDurations[2]);

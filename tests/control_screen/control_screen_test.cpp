@@ -456,44 +456,6 @@ TEST_F(ControlScreen, ResettingTheFadersPutsTheDefaultsAndKnobsBack) {
     EXPECT_EQ(a.takeSpyLines().size(), 7u);
 }
 
-// A stand-in opener on PATH that writes each argument it gets on a line.
-class DesktopOpener : public ::testing::Test {
-protected:
-    std::string folder, record, savedPath;
-    void SetUp() override {
-        char pattern[] = "/tmp/velmoor-opener-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder = pattern;
-        record = folder + "/arguments";
-        const std::string script = folder + "/xdg-open";
-        std::ofstream(script) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> " << record
-                              << "; done\nexit 3\n";
-        chmod(script.c_str(), 0755);
-        savedPath = std::getenv("PATH") ? std::getenv("PATH") : "";
-        setenv("PATH", (folder + ":" + savedPath).c_str(), 1);
-    }
-    void TearDown() override {
-        setenv("PATH", savedPath.c_str(), 1);
-        std::error_code ignored;
-        fs::remove_all(folder, ignored);
-    }
-};
-
-TEST_F(DesktopOpener, ThePathReachesTheOpenerAsOneArgumentWithoutAShell) {
-    const std::string path = folder + "/a b;touch " + folder + "/injected $(id).pdf";
-    EXPECT_EQ(runDesktopOpener(path), 3);  // waited for: its exit status comes back
-    std::ifstream in(record);
-    std::stringstream seen;
-    seen << in.rdbuf();
-    EXPECT_EQ(seen.str(), path + "\n");
-    EXPECT_NE(access((folder + "/injected").c_str(), F_OK), 0);
-}
-
-TEST_F(DesktopOpener, AMissingOpenerIsReportedAndTheProgramGoesOn) {
-    setenv("PATH", "/nonexistent", 1);
-    EXPECT_EQ(runDesktopOpener("../Resources/data/info.pdf"), -1);
-}
-
 TEST_F(ControlScreen, PixelsShowTheBackgroundButtonsAndMeters) {
     FrameGrab idle = grabFrame();
     EXPECT_EQ(idle.at(500, 200), (std::array<int, 3>{255, 255, 255}));

@@ -8,7 +8,10 @@
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <new>
+#include <random>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -392,6 +395,45 @@ TEST_F(PdEngine, MissingOrBrokenPatchLogsAndGivesAnInvalidHandle) {
     OpenPatch echo("echo.pd");
     sendPair("echo-in", "still", 1);
     EXPECT_EQ(recorder->lists.size(), 1u);
+}
+
+TEST_F(PdEngine, AHalfBrokenPatchLeavesNoCopyHoweverOftenItIsReopened) {
+    engine->subscribe("half-broken-out");
+    // As the reset does it: close what the last open gave, open again.
+    pd::Patch patch;
+    for (int reset = 0; reset < 5; ++reset) {
+        engine->closePatch(patch);
+        patch = engine->openPatch("half-broken.pd");
+        EXPECT_FALSE(patch.isValid());
+    }
+    EXPECT_EQ(countLines(takeLog(), OF_LOG_ERROR, "could not open patch"), 5);
+    EXPECT_FALSE(engine->exists("half-broken-in"));
+    engine->sendBang("half-broken-in");
+    EXPECT_LE(recorder->floatsOn("half-broken-out").size(), 1u);
+    engine->unsubscribe("half-broken-out");
+}
+
+TEST_F(PdEngine, RandomBytesAreRefusedBeforeAnyOfThemRuns) {
+    char pattern[] = "/tmp/velmoor-random-patch-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string file = std::string(pattern) + "/noise.pd";
+    {
+        // Noise with messages in it that would reach a receiver if evaluated.
+        std::mt19937 noise(9);
+        std::ofstream out(file, std::ios::binary);
+        for (int chunk = 0; chunk < 8; ++chunk) {
+            for (int i = 0; i < 512; ++i) out.put(static_cast<char>(noise() & 0xff));
+            out << "\n;\nrandom-bytes-out " << chunk << ";\n";
+        }
+    }
+    engine->subscribe("random-bytes-out");
+    pd::Patch patch = engine->openPatch(file);
+    EXPECT_FALSE(patch.isValid());
+    EXPECT_EQ(countLines(takeLog(), OF_LOG_ERROR, "nothing of it was run"), 1);
+    EXPECT_TRUE(recorder->floatsOn("random-bytes-out").empty());
+    EXPECT_TRUE(recorder->prints.empty()) << "the engine read some of it: " << recorder->prints.front();
+    engine->unsubscribe("random-bytes-out");
+    std::filesystem::remove_all(pattern);
 }
 
 // As the program runs: a relative data folder, resolved from the working

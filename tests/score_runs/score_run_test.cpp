@@ -126,6 +126,9 @@ TEST(WordSlots, TheFadingCycleFiresFadesAndGoesIdleAfterTheFadeOut) {
 
 TEST(Timeline, TheFirstUpdateTellsThePatchTheRunThenSection0) {
     ensureIdle();
+    // The performer's input setting, which the first update's "inputlev" 1 overrides.
+    app().inputGain = 0.5f;
+    app().inputKnobY = ofMap(0.5f, 0, 1.43f, 510, 310);
     app().keyPressed(' ');
     app().takeSpyLines();  // the transport's own start messages
     frame();
@@ -142,6 +145,9 @@ TEST(Timeline, TheFirstUpdateTellsThePatchTheRunThenSection0) {
     };
     for (int i = 0; i < 7; ++i) expected.push_back("CURVESONOFF c" + std::to_string(i) + " 0");
     EXPECT_EQ(app().takeSpyLines(), expected);
+    // The IN to FX fader shows what the patch now plays.
+    EXPECT_EQ(app().inputGain, 1.0f);
+    EXPECT_FLOAT_EQ(app().inputKnobY, ofMap(1.0f, 0, 1.43f, 510, 310));
     EXPECT_EQ(app().currentSection, 0);
     EXPECT_EQ(app().initialSent, 1);
     EXPECT_TRUE(app().sectionInitDone[0]);

@@ -44,7 +44,6 @@ public:
         programFolder = pattern;
         fs::create_directories(programFolder / "Resources");
         fs::create_directory_symlink(SCORE_TEST_DATA, programFolder / "Resources" / "data");
-        ASSERT_EQ(chdir((programFolder / "Resources").c_str()), 0);
 
         ofSetFrameLimiterEnabled(false);
         for (const auto& [w, h] : {std::pair{1280, 720}, {1920, 1080}, {1024, 576}}) {
@@ -53,6 +52,8 @@ public:
             settings.setPosition(ofVec2f(0, 0));
             ScoreWindow score;
             score.window = ofCreateWindow(settings);
+            // After the first window, which sets the working folder of its own.
+            ASSERT_EQ(chdir((programFolder / "Resources").c_str()), 0);
             score.app = new ofApp();
             resetShuffleGeneratorForTests();
             score.app->setupScore();

@@ -159,17 +159,26 @@ void keepLine(ofLogLevel, const std::string& module, const std::string& message)
 }
 }  // namespace
 
-TEST(WorkingFolderTest, WithoutAResourcesFolderTheWorkingFolderStaysAndALineSaysWhy) {
-    // The test program has no ../Resources beside it.
+TEST(WorkingFolderTest, WithoutAResourcesFolderTheProgramsOwnFolderServesAndALineSaysWhy) {
+    // The test program has no ../Resources beside it; the caller's folder,
+    // where the test starts, may have one, and must not stand in for it.
     char before[4096];
     ASSERT_NE(getcwd(before, sizeof before), nullptr);
+    char exe[4096];
+    const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+    ASSERT_GT(n, 0);
+    std::string ownFolder(exe, static_cast<size_t>(n));
+    ownFolder.erase(ownFolder.find_last_of('/'));
+    ASSERT_EQ(chdir("/tmp"), 0);
+
     logged.clear();
     ofSetLogSink(keepLine);
     ofSetWorkingFolderToResources();
     ofSetLogSink(nullptr);
     char after[4096];
     ASSERT_NE(getcwd(after, sizeof after), nullptr);
-    EXPECT_STREQ(before, after);
+    EXPECT_EQ(std::string(after), ownFolder);
     ASSERT_EQ(logged.size(), 1u);
     EXPECT_NE(logged[0].find("Resources"), std::string::npos) << logged[0];
+    ASSERT_EQ(chdir(before), 0);
 }
