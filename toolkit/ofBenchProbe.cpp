@@ -8,9 +8,11 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <thread>
 
 #include "ofGLRenderer.h"
 #include "ofLog.h"
@@ -55,6 +57,8 @@ struct Probe {
         header->recordSize = sizeof(FrameRecord);
         header->capacity = logCapacity;
         header->count = 0;
+        header->hold = 0;
+        header->held = 0;
         records = reinterpret_cast<FrameRecord*>(header + 1);
     }
 };
@@ -73,6 +77,12 @@ bool active() {
 
 void passStarted() {
     Probe& p = probe();
+    if (p.header && __atomic_load_n(&p.header->hold, __ATOMIC_ACQUIRE)) {
+        __atomic_store_n(&p.header->held, 1, __ATOMIC_RELEASE);
+        while (__atomic_load_n(&p.header->hold, __ATOMIC_ACQUIRE))
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        __atomic_store_n(&p.header->held, 0, __ATOMIC_RELEASE);
+    }
     if (p.clockStepMs <= 0) return;
     if (!p.clockStarted) {
         p.clockStarted = true;

@@ -7,6 +7,9 @@
 //                                  every pass of the main loop instead of with
 //                                  the wall clock, so a piece can be walked
 //                                  faster than real time with every frame drawn.
+// While the benchmark sets the log's hold flag, the main loop waits between
+// two passes (the audio goes on), so it can measure something else on the
+// same machine in the middle of a run.
 // Main thread only. When both are unset the loop pays one branch per pass.
 #pragma once
 
@@ -21,6 +24,8 @@ struct LogHeader {
     uint32_t recordSize;    // sizeof(FrameRecord)
     uint32_t capacity;      // records the file has room for
     uint64_t count;         // records written; each record is complete before it counts
+    uint32_t hold;          // set by the benchmark: the loop waits before its next pass...
+    uint32_t held;          // ...and says so here, so a floor can be measured in between
 };
 struct FrameRecord {
     int64_t startNs, endNs;  // CLOCK_MONOTONIC, update event to swap
@@ -31,7 +36,7 @@ struct FrameRecord {
 
 // True when either variable is set; read once.
 bool active();
-// Start of a pass of the main loop: steps the clock when asked.
+// Start of a pass of the main loop: waits while held, steps the clock when asked.
 void passStarted();
 int64_t nowNs();
 // A window's update and draw are done (its renderer is the current one).

@@ -4,12 +4,15 @@
 //       (same process), so start-up is counted from exec;
 //   bench_frame_log wait <log> <window> <tag> <count> <seconds>
 //       waits until the log holds <count> frames of that window with that tag
-//       (tag "any" for every tag); status 1 when the time runs out;
+//       ("any": every tag, "run": every section); status 1 when the time runs out;
 //   bench_frame_log stats <log> <stamp file> <prefix>
 //       prints key=value lines: start-up to the first frame of each window, and
 //       per window and tag the frames, median, 99th percentile and worst frame
 //       in ms, and the median draw calls and meshes per frame.
-//   bench_frame_log times <ms...>   (reads numbers, one a line, from stdin)
+//   bench_frame_log hold <log> 1|0
+//       holds the program's main loop between two passes (1) and waits until
+//       it waits, or lets it go on (0);
+//   bench_frame_log times   (reads numbers, one a line, from stdin)
 //       prints "median p99 worst count" of them.
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -96,14 +99,14 @@ int launch(int argc, char** argv) {
 int wait(int argc, char** argv) {
     if (argc < 7) return 2;
     const int window = std::atoi(argv[3]);
-    const bool anyTag = std::strcmp(argv[4], "any") == 0;
-    const int tag = anyTag ? 0 : std::atoi(argv[4]);
+    const bool anyTag = std::strcmp(argv[4], "any") == 0, runTag = std::strcmp(argv[4], "run") == 0;
+    const int tag = anyTag || runTag ? 0 : std::atoi(argv[4]);
     const size_t wanted = static_cast<size_t>(std::atol(argv[5]));
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(std::atof(argv[6]));
     while (std::chrono::steady_clock::now() < deadline) {
         size_t n = 0;
         for (const FrameRecord& r : readLog(argv[2]))
-            if (r.window == window && (anyTag || r.tag == tag)) ++n;
+            if (r.window == window && (anyTag || (runTag ? r.tag >= 0 : r.tag == tag))) ++n;
         if (n >= wanted) return 0;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
@@ -151,6 +154,33 @@ int stats(int argc, char** argv) {
     return 0;
 }
 
+int hold(int argc, char** argv) {
+    if (argc < 4) return 2;
+    const uint32_t on = std::atoi(argv[3]) != 0;
+    const int fd = open(argv[2], O_RDWR);
+    if (fd < 0) return 1;
+    void* map = mmap(nullptr, sizeof(LogHeader), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    close(fd);
+    if (map == MAP_FAILED) return 1;
+    auto* header = static_cast<LogHeader*>(map);
+    __atomic_store_n(&header->hold, on, __ATOMIC_RELEASE);
+    int status = 0;
+    if (on) {
+        // A frame of the largest window under load takes well under a second.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (__atomic_load_n(&header->held, __ATOMIC_ACQUIRE) == 0) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                __atomic_store_n(&header->hold, 0u, __ATOMIC_RELEASE);
+                status = 1;
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    munmap(map, sizeof(LogHeader));
+    return status;
+}
+
 int times() {
     std::vector<double> v;
     double x = 0;
@@ -167,7 +197,8 @@ int main(int argc, char** argv) {
     if (mode == "launch") return launch(argc, argv);
     if (mode == "wait") return wait(argc, argv);
     if (mode == "stats") return stats(argc, argv);
+    if (mode == "hold") return hold(argc, argv);
     if (mode == "times") return times();
-    std::fprintf(stderr, "usage: bench_frame_log launch|wait|stats|times ...\n");
+    std::fprintf(stderr, "usage: bench_frame_log launch|wait|stats|hold|times ...\n");
     return 2;
 }
