@@ -14,7 +14,8 @@
 # machine falls on both sides of a ratio alike; medians throughout.
 #
 # Needs root for Xorg with a configuration of its own. Takes some minutes.
-# BENCH_STEP_MS=2000 halves the time, with half the frames.
+# BENCH_STEP_MS=2000 halves the time, with half the frames; BENCH_KEEP=1
+# keeps the raw frame logs and floors.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 . "$top/tools/xorg-dummy.sh"
@@ -42,7 +43,7 @@ stop_pid() {
 }
 cleanup() {
   stop_pid "$program_pid"; stop_pid "$idle_pid"; stop_pid "$jack_pid"; stop_xorg_dummy
-  rm -rf "$work"
+  if [ -n "${BENCH_KEEP:-}" ]; then echo "raw results kept in $work"; else rm -rf "$work"; fi
 }
 trap cleanup EXIT
 fail() { echo "bench: $*" >&2; exit 1; }
@@ -186,7 +187,8 @@ echo "Velmoor benchmark: $(date -u '+%Y-%m-%d %H:%M UTC'), $(git -C "$top" rev-p
   "clock stepped $step_ms ms a pass," \
   "load $(cut -d' ' -f1 <<<"$load_after") on $(nproc) cores (other work on this machine slows both sides of a ratio)"
 printf "  %-50s %10s %10s %7s\n" "" "ours" "reference" "ratio"
-echo "frames from exec through a whole piece, 1920x1080, 8 loud voices (ms)"
+echo "frames from exec through a whole piece, 1920x1080, 8 loud voices (ms;" \
+  "$(grep -c . "$work/main.floor-1920x1080") floor frames before, during and after the run)"
 for s in 0 1 2; do frames_rows "main.w1.s$s" 1920x1080 "section $s score frame" p99; done
 frames_rows main.w0.run 850x700 "control window frame (850x700)" p99
 echo "score frames by size, 8 loud voices, all sections (ms)"
