@@ -10,7 +10,7 @@
 // While the benchmark sets the log's hold flag, the main loop waits between
 // two passes (the audio goes on), so it can measure something else on the
 // same machine in the middle of a run.
-// Main thread only. When both are unset the loop pays one branch per pass.
+// Main thread only. When both are unset the loop pays a test of one flag.
 #pragma once
 
 #include <cstddef>

@@ -158,7 +158,9 @@ start_display 1280 720
 sed -n 's/.* frames, \([0-9.]*\) frames per second.*/limiter.rate=\1/p' "$work/limiter.txt" >>"$results"
 stop_display
 echo "the patch..."
-"$top/build/bench/pd/pd_bench" >"$work/pd.txt" 2>&1 || true
+# Long rounds: Debian's side is a difference of two process runs, and its
+# start-up wavers under load by more than a short round costs.
+"$top/build/bench/pd/pd_bench" "$top/build/Velmoor/Resources/data/pd/_mainplus.pd" 1000 7 >"$work/pd.txt" 2>&1 || true
 grep = "$work/pd.txt" >>"$results" || true
 load_after=$(cut -d' ' -f1-3 /proc/loadavg)
 
@@ -171,7 +173,8 @@ floor_stat() {  # label WxH median|p99|worst
 }
 row() {  # what ours reference unit
   awk -v what="$1" -v ours="$2" -v ref="$3" -v unit="$4" 'BEGIN {
-    if (ours == "" || ref == "" || ref + 0 == 0) { printf "  %-50s %10s %10s %7s  %s\n", what, ours, ref, "-", unit; exit }
+    if (ours != "" && (ref == "" || ref + 0 == 0)) { printf "  %-50s %10.2f %10s %7s  %s\n", what, ours, ref, "-", unit; exit }
+    if (ours == "") { printf "  %-50s %10s %10s %7s  %s\n", what, "-", ref, "-", unit; exit }
     printf "  %-50s %10.2f %10.2f %7.3g  %s\n", what, ours, ref, ours / ref, unit }'
 }
 frames_rows() {  # key (run.window.tag) size what [p99]
