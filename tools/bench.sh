@@ -146,7 +146,7 @@ program_run() {
   stop_display
 }
 
-echo "load before: $(cut -d' ' -f1-3 /proc/loadavg)"
+load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 program_run main 1920 1080 8 idle
 program_run small 1280 720 8
 program_run large 2560 1440 8
@@ -228,4 +228,4 @@ printf "  %-50s %10s %10s\n" "cycles the server found the client unfinished" "$o
 printf "  %-50s %10s\n" "the server's own late cycles" "$(val main.late.server)"
 printf "  %-50s %10s\n" "idle client: callbacks, late starts, long gaps, xruns" \
   "$(val main.idle.callbacks), $(val main.idle.late_starts), $(val main.idle.long_gaps), $(val main.idle.xruns)"
-echo "load before and after: see above; after: $load_after"
+echo "load averages (1, 5, 15 min) before the runs: $load_before; after: $load_after"
