@@ -2,6 +2,7 @@
 // builds the application object and runs the main loop.
 #include <memory>
 
+#include "benchDrive.h"
 #include "ofApp.h"
 #include "ofMain.h"
 #include "windowLayout.h"
@@ -19,6 +20,7 @@ int main(int, char**) {
 
     ofAddListener(scoreWindow->events().draw, app.get(), &ofApp::drawScore, OF_EVENT_ORDER_AFTER_APP);
     ofAddListener(scoreWindow->events().update, app.get(), &ofApp::updateScore, OF_EVENT_ORDER_AFTER_APP);
+    attachBenchDrive(*scoreWindow, *app);
 
     ofRunApp(controlWindow, app);
     ofRunMainLoop();

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "ofAppGLFWWindow.h"
+#include "ofBenchProbe.h"
 #include "ofLog.h"
 #include "ofUtils.h"
 
@@ -160,13 +161,17 @@ bool ofRunOneFrame() {
     if (l.exitRequested) return false;
 
     measureFrame();
+    const bool probing = ofBenchProbe::active();
+    if (probing) ofBenchProbe::passStarted();
     // Indexes, not iterators: a handler may open a window (appended).
     for (size_t i = 0; i < l.windows.size() && !l.exitRequested; ++i) {
         std::shared_ptr<ofAppBaseWindow> window = l.windows[i];
         if (window->getWindowShouldClose()) continue;
         setCurrent(window);
+        const int64_t frameStart = probing ? ofBenchProbe::nowNs() : 0;
         window->update();
         window->draw();
+        if (probing) ofBenchProbe::windowServed(i, frameStart);
     }
     // Closing one window removes only that window.
     for (size_t i = 0; i < l.windows.size();) {

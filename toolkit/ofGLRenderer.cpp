@@ -68,6 +68,7 @@ struct ofGLRenderer::State {
     GLuint whiteTexture = 0;
 
     int drawCalls = 0;
+    int meshes = 0;
     bool alphaBlending = true;
 
     Target targets[kTargetStackDepth];
@@ -139,6 +140,7 @@ void ofGLRenderer::startFrame() {
     State& s = *impl;
     flush();  // whatever was drawn between frames goes where it was aimed
     s.drawCalls = 0;
+    s.meshes = 0;
     // A frame buffer left open in the last frame must not swallow this one.
     s.targetDepth = 0;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -237,6 +239,7 @@ static Vertex* reserveVertices(ofGLRenderer& renderer, ofGLRenderer::State& s, G
     bool sameBatch = s.batchMode == mode && s.batchTexture.id == texture.id &&
                      (mode != GL_LINES || s.batchLineWidth == s.style.lineWidth);
     if (!sameBatch || s.count + n > s.batch.size()) renderer.flush();
+    ++s.meshes;
     s.batchMode = mode;
     s.batchTexture = texture;
     s.batchLineWidth = s.style.lineWidth;
@@ -498,6 +501,7 @@ unsigned ofGLRenderer::currentTarget() const {
 }
 
 int ofGLRenderer::getDrawCallCount() const { return impl->drawCalls; }
+int ofGLRenderer::getMeshCount() const { return impl->meshes; }
 
 void ofGLRenderer::readPixelsRGBA(int x, int y, int w, int h, std::vector<unsigned char>& out) {
     State& s = *impl;

@@ -98,6 +98,8 @@ public:
     void flush();
     // Draw calls issued since the last startFrame.
     int getDrawCallCount() const;
+    // Shapes, meshes and quads handed to the batch since the last startFrame.
+    int getMeshCount() const;
     // Reads the current target, rows top-down, y from the top (see ofGraphics.h).
     void readPixelsRGBA(int x, int y, int w, int h, std::vector<unsigned char>& out);
 

@@ -1,9 +1,14 @@
 // Cost of one 2048-frame buffer through a patch in our engine, as a share of
 // the 46.4 ms the buffer lasts at 44100 Hz, and the same patch in Debian's
 // own pd (batch mode: no audio device, as fast as it goes) for the same
-// length of audio, as a ratio.
+// length of audio, as a ratio: the median of the rounds' mean cost on both
+// sides, our rounds and Debian's interleaved so that the machine's load falls
+// on both alike. Two loads: the test tone into the patch, and everything on
+// (the test tone, the seven curve voices, a recording into a scratch folder
+// and the sound file playing).
 //
-// Usage: pd_bench [patch.pd] [buffers]
+// Usage: pd_bench [patch.pd] [buffers per round] [rounds]
+// The lines with '=' are for tools/bench.sh.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -56,6 +61,39 @@ struct Stats {
     double mean, median, p99, max;
 };
 
+// The messages of a load, sent after the levels, to our engine and to Debian's.
+struct Message {
+    std::string receiver, key, symbol;
+    float value;
+};
+
+std::vector<Message> loadMessages(const std::string& name, const fs::path& scratch) {
+    std::vector<Message> m = {{"TO_PD_LEVS", "testtoggle", "", 1}};
+    if (name == "full") {
+        for (int i = 0; i < 7; ++i) m.push_back({"CURVESONOFF", "c" + std::to_string(i), "", 1});
+        m.push_back({"TO_PD", "desktop", scratch.string(), 0});
+        m.push_back({"TO_PD", "record", "", 1});
+        m.push_back({"TO_PD", "playval", "", 1});
+        m.push_back({"TO_PD", "start", "", 1});
+    }
+    return m;
+}
+
+void send(ofxPd& engine, const Message& m) {
+    engine.startMessage();
+    engine.addSymbol(m.key);
+    if (m.symbol.empty())
+        engine.addFloat(m.value);
+    else
+        engine.addSymbol(m.symbol);
+    engine.finishList(m.receiver);
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
 Stats summarise(std::vector<double> ms) {
     std::sort(ms.begin(), ms.end());
     double sum = 0;
@@ -98,9 +136,9 @@ bool findProgram(const std::string& name) {
     return false;
 }
 
-// One run of Debian's pd over `ms` milliseconds of engine time; wall seconds
-// or a negative value when it could not run.
-double runDebianPd(const fs::path& work, const fs::path& patch, double ms) {
+// One run of Debian's pd over `ms` milliseconds of engine time with a load's
+// messages; wall seconds, or a negative value when it could not run.
+double runDebianPd(const fs::path& work, const fs::path& patch, double ms, const std::vector<Message>& load) {
     fs::path driver = work / "driver.pd";
     {
         std::ofstream out(driver);
@@ -109,7 +147,14 @@ double runDebianPd(const fs::path& work, const fs::path& patch, double ms) {
             << "#X msg 10 40 \\; pd dsp 1 \\; pd open " << patch.filename().string() << " "
             << patch.parent_path().string();
         for (const auto& level : levels) out << " \\; TO_PD_LEVS list " << level.first << " " << level.second;
-        out << " \\; TO_PD_LEVS list testtoggle 1;\n"
+        for (const Message& m : load) {
+            out << " \\; " << m.receiver << " list " << m.key << " ";
+            if (m.symbol.empty())
+                out << m.value;
+            else
+                out << m.symbol;
+        }
+        out << ";\n"
             << "#X obj 10 80 delay " << ms << ";\n"
             << "#X msg 10 110 \\; pd quit;\n"
             << "#X connect 0 0 1 0;\n#X connect 0 0 2 0;\n#X connect 2 0 3 0;\n";
@@ -146,6 +191,7 @@ int main(int argc, char** argv) {
     }
     patch = fs::absolute(patch);
     const int buffers = argc > 2 ? std::max(10, std::atoi(argv[2])) : 200;
+    const int rounds = argc > 3 ? std::max(1, std::atoi(argv[3])) : 5;
 
     ofSetLogLevel(OF_LOG_WARNING);
     ofxPd engine;
@@ -160,50 +206,53 @@ int main(int argc, char** argv) {
     engine.addToSearchPath(patch.parent_path().string());
     engine.addToSearchPath(BENCH_ABSTRACTIONS);
     engine.start();
-    pd::Patch handle = engine.openPatch(patch.string());
-    if (!handle.isValid()) return 1;
-    for (const auto& level : levels) sendLevel(engine, level.first, level.second);
 
-    std::printf("patch: %s\n%d buffers of %d frames (%.2f ms each, %.1f s of audio)\n", patch.c_str(), buffers,
-                frames, bufferMs, buffers * bufferMs / 1000);
-    long frame = 0;
-    runEngine(engine, 20, true, frame);  // warm-up: caches, the reverb's first fill
-    counter.values = 0;
-    Stats sine = summarise(runEngine(engine, buffers, true, frame));
-    std::printf("our engine, 440 Hz sine in:  mean %.3f ms (%.2f %% of %.1f ms), median %.3f, p99 %.3f, max %.3f;"
-                " %.1f values back per buffer\n",
-                sine.mean, 100 * sine.mean / bufferMs, bufferMs, sine.median, sine.p99, sine.max,
-                double(counter.values) / buffers);
-
-    sendLevel(engine, "testtoggle", 1);
-    runEngine(engine, 5, false, frame);
-    Stats tone = summarise(runEngine(engine, buffers, false, frame));
-    std::printf("our engine, test tone, silent input: mean %.3f ms (%.2f %%), median %.3f, max %.3f\n", tone.mean,
-                100 * tone.mean / bufferMs, tone.median, tone.max);
-    engine.closePatch(handle);
-
-    if (!findProgram("pd")) {
-        std::printf("Debian's pd is not installed (puredata-core): no ratio\n");
-        return 0;
-    }
+    const bool debianPd = findProgram("pd");
     fs::path work = fs::temp_directory_path() / ("pd_bench." + std::to_string(getpid()));
-    fs::create_directories(work);
-    // Start-up and loading measured apart with no engine time, best of three.
-    double base = 1e9, full = 1e9;
-    for (int i = 0; i < 3; ++i) {
-        double b = runDebianPd(work, patch, 0);
-        double f = runDebianPd(work, patch, buffers * bufferMs);
-        if (b < 0 || f < 0) {
-            std::printf("Debian's pd did not run (see %s/pd.log): no ratio\n", work.c_str());
-            return 0;
+    fs::create_directories(work / "takes");
+    std::printf("patch: %s\n%d rounds of %d buffers of %d frames (%.2f ms each, %.1f s of audio)\n", patch.c_str(),
+                rounds, buffers, frames, bufferMs, buffers * bufferMs / 1000);
+    for (const std::string load : {"tone", "full"}) {
+        const std::vector<Message> messages = loadMessages(load, work / "takes");
+        std::vector<double> ourRounds, pdRounds, allBuffers;
+        for (int r = 0; r < rounds; ++r) {
+            // A fresh patch each round, as the program's reset reopens it.
+            pd::Patch handle = engine.openPatch(patch.string());
+            if (!handle.isValid()) return 1;
+            for (const auto& level : levels) sendLevel(engine, level.first, level.second);
+            for (const Message& m : messages) send(engine, m);
+            long frame = 0;
+            runEngine(engine, 20, false, frame);  // warm-up: caches, the reverb's first fill
+            std::vector<double> ms = runEngine(engine, buffers, false, frame);
+            engine.closePatch(handle);
+            ourRounds.push_back(summarise(ms).mean);
+            allBuffers.insert(allBuffers.end(), ms.begin(), ms.end());
+            if (!debianPd) continue;
+            // Start-up and loading measured apart with no engine time.
+            const double base = runDebianPd(work, patch, 0, messages);
+            const double full = runDebianPd(work, patch, buffers * bufferMs, messages);
+            if (base < 0 || full < 0) {
+                std::printf("Debian's pd did not run (see %s/pd.log): no ratio\n", work.c_str());
+                return 0;
+            }
+            pdRounds.push_back(std::max(1e-6, (full - base) * 1000 / buffers));
         }
-        base = std::min(base, b);
-        full = std::min(full, f);
+        const Stats all = summarise(allBuffers);
+        const double ours = median(ourRounds);
+        std::printf("our engine, %s: median of round means %.3f ms (%.2f %% of %.1f ms); per buffer median %.3f,"
+                    " p99 %.3f, worst %.3f (%.2f %%)\n",
+                    load.c_str(), ours, 100 * ours / bufferMs, bufferMs, all.median, all.p99, all.max,
+                    100 * all.max / bufferMs);
+        std::printf("pd.%s.ours_ms=%.3f\npd.%s.ours_worst_ms=%.3f\n", load.c_str(), ours, load.c_str(), all.max);
+        if (pdRounds.empty()) {
+            std::printf("Debian's pd is not installed (puredata-core): no ratio\n");
+            continue;
+        }
+        const double theirs = median(pdRounds);
+        std::printf("Debian's pd -batch, %s: median of round means %.3f ms (%.2f %%); ratio ours / Debian's %.2f\n",
+                    load.c_str(), theirs, 100 * theirs / bufferMs, ours / theirs);
+        std::printf("pd.%s.debian_ms=%.3f\n", load.c_str(), theirs);
     }
     fs::remove_all(work);
-    double pdMs = std::max(1e-6, (full - base) * 1000 / buffers);
-    std::printf("Debian's pd -batch, test tone: %.3f ms per buffer (%.2f %%), start-up %.0f ms apart\n", pdMs,
-                100 * pdMs / bufferMs, base * 1000);
-    std::printf("ratio ours / Debian's pd: %.2f\n", tone.mean / pdMs);
     return 0;
 }

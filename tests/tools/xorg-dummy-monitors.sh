@@ -17,12 +17,6 @@ if [ "$(id -u)" != 0 ]; then
   exit 77
 fi
 
-display=
-for n in $(seq 150 199); do
-  if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then display=":$n"; break; fi
-done
-[ -n "$display" ] || { echo "no free display number"; exit 1; }
-
 # The desktop holds every output side by side.
 total_width=0
 max_height=0
@@ -36,45 +30,15 @@ for size in $(echo "$sizes" | tr ',' ' '); do
 done
 
 folder=$(mktemp -d)
-cat >"$folder/xorg.conf" <<CONF
-Section "Device"
-  Identifier "dummy"
-  Driver "dummy"
-  VideoRam 256000
-EndSection
-Section "Monitor"
-  Identifier "monitor"
-  HorizSync 5.0 - 1000.0
-  VertRefresh 5.0 - 200.0
-EndSection
-Section "Screen"
-  Identifier "screen"
-  Device "dummy"
-  Monitor "monitor"
-  DefaultDepth 24
-  SubSection "Display"
-    Depth 24
-    Virtual $total_width $max_height
-  EndSubSection
-EndSection
-CONF
-
-Xorg "$display" -noreset -nolisten tcp -config "$folder/xorg.conf" -logfile "$folder/xorg.log" >"$folder/xorg.out" 2>&1 &
-xorg=$!
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/../../tools/xorg-dummy.sh"
 stop() {
-  kill "$xorg" 2>/dev/null
-  wait "$xorg" 2>/dev/null
+  stop_xorg_dummy
   rm -rf "$folder"
 }
 trap stop EXIT
 
-export DISPLAY="$display"
-up=
-for _ in $(seq 100); do
-  if xrandr >/dev/null 2>&1; then up=1; break; fi
-  sleep 0.1
-done
-if [ -z "$up" ]; then
+if ! start_xorg_dummy "$total_width" "$max_height" "$folder"; then
   # A machine that cannot run a second X server is not a fault of ours.
   echo "Xorg did not start here: skipped"; tail -20 "$folder/xorg.out"
   exit 77
