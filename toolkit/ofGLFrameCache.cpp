@@ -14,6 +14,24 @@ constexpr size_t kVertexCapacity = 1u << 16;
 constexpr size_t kCommandCapacity = 2048;
 }  // namespace
 
+void ofGLSetPixelProjection(int width, int height, bool topDown) {
+    glViewport(0, 0, width, height);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    static const bool clipControl = GLEW_VERSION_4_5 || GLEW_ARB_clip_control;
+    if (clipControl) {
+        glClipControl(topDown ? GL_UPPER_LEFT : GL_LOWER_LEFT, GL_NEGATIVE_ONE_TO_ONE);
+        glOrtho(0, width, height, 0, -1, 1);
+    } else if (topDown) {
+        // Close, but edges on pixel boundaries may fall to other pixels.
+        glOrtho(0, width, 0, height, -1, 1);
+    } else {
+        glOrtho(0, width, height, 0, -1, 1);
+    }
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+}
+
 void ofGLDrawVertices(const ofGLVertex* vertices, size_t count, GLenum mode, unsigned texture,
                       float lineWidth) {
     if (texture == 0) {
@@ -67,7 +85,10 @@ ofGLFrameCache::~ofGLFrameCache() {
 bool ofGLFrameCache::recordDraw(const ofGLVertex* vertices, size_t count, GLenum mode,
                                 unsigned texture, float lineWidth) {
     Frame& f = *current;
-    if (f.numCommands == kCommandCapacity || f.numVertices + count > kVertexCapacity) return false;
+    if (!listComplete || f.numCommands == kCommandCapacity || f.numVertices + count > kVertexCapacity) {
+        listComplete = false;
+        return false;
+    }
     Command& c = f.commands[f.numCommands++];
     c = Command{};
     c.mode = mode;
@@ -82,7 +103,10 @@ bool ofGLFrameCache::recordDraw(const ofGLVertex* vertices, size_t count, GLenum
 
 bool ofGLFrameCache::recordClear(const int rgba[4]) {
     Frame& f = *current;
-    if (f.numCommands == kCommandCapacity) return false;
+    if (!listComplete || f.numCommands == kCommandCapacity) {
+        listComplete = false;
+        return false;
+    }
     Command& c = f.commands[f.numCommands++];
     c = Command{};
     c.isClear = true;
@@ -151,10 +175,7 @@ void ofGLFrameCache::resolve(int width, int height) {
 
 void ofGLFrameCache::replay(const Frame& frame, int width, int height) {
     glBindFramebuffer(GL_FRAMEBUFFER, cacheFramebuffer);
-    glViewport(0, 0, width, height);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(0, width, height, 0, -1, 1);
+    ofGLSetPixelProjection(width, height, true);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     for (size_t i = 0; i < frame.numCommands; ++i) {
@@ -170,9 +191,8 @@ void ofGLFrameCache::replay(const Frame& frame, int width, int height) {
 }
 
 void ofGLFrameCache::materialize(int width, int height) {
-    if (!isRecording) return;
-    isRecording = false;
-    lastComparable = false;
+    if (!isDeferring) return;
+    isDeferring = false;
     if (!ensureBuffers(width, height)) return;
     replay(*current, width, height);
 }
@@ -188,14 +208,14 @@ bool ofGLFrameCache::sameAsLast() const {
 
 void ofGLFrameCache::present(int width, int height) {
     if (ensureBuffers(width, height)) {
-        const bool wholeFrame = isRecording;
-        const bool redraw = !wholeFrame || !sameAsLast();
-        if (wholeFrame && redraw) replay(*current, width, height);
+        // A frame that materialized was drawn already.
+        const bool redraw = !isDeferring || !listComplete || !sameAsLast();
+        if (isDeferring && redraw) replay(*current, width, height);
         if (redraw) resolve(width, height);
-        lastComparable = wholeFrame;
+        lastComparable = listComplete;
         glBindFramebuffer(GL_READ_FRAMEBUFFER, samples > 0 ? resolveFramebuffer : cacheFramebuffer);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-        glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glBlitFramebuffer(0, 0, width, height, 0, height, width, 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
         if (glGetError() != GL_NO_ERROR && !warnedBlit) {
             warnedBlit = true;
             ofLogError("ofGLFrameCache") << "the window refused the frame cache's copy";
@@ -204,7 +224,8 @@ void ofGLFrameCache::present(int width, int height) {
     }
     std::swap(current, last);
     current->reset();
-    isRecording = true;
+    isDeferring = true;
+    listComplete = true;
 }
 
 unsigned ofGLFrameCache::resolved(int width, int height) {

@@ -2,7 +2,10 @@
 // the last one drew is not drawn again. The picture is drawn into a frame
 // buffer with the given sample count, resolved once per drawn frame, and the
 // resolved picture is copied to a single-sample window with one blit per
-// frame: the same pixels as drawing into a window of that sample count.
+// frame: the same pixels as drawing into a window of that sample count. The
+// buffer holds its rows top-down, as the driver stores a window's: drawn the
+// other way up, edges would meet the samples mirrored and antialias otherwise.
+// The blit to the window turns it the right way up.
 // Used by ofGLRenderer; needs the window's GL context current.
 #pragma once
 
@@ -19,6 +22,11 @@ struct ofGLVertex {
     uint8_t r, g, b, a;
 };
 
+// Viewport and a y-down pixel projection for the bound target. topDown: the
+// target keeps its rows top-down as the driver keeps a window's; drawn with
+// the window's clip origin, it rasterises (edges, samples) as the window does.
+void ofGLSetPixelProjection(int width, int height, bool topDown);
+
 // Issues vertices as the renderer's batch does: client arrays, the texture
 // bound (0: texturing off), line width for lines.
 void ofGLDrawVertices(const ofGLVertex* vertices, size_t count, GLenum mode, unsigned texture,
@@ -31,20 +39,24 @@ public:
     ofGLFrameCache(const ofGLFrameCache&) = delete;
     ofGLFrameCache& operator=(const ofGLFrameCache&) = delete;
 
-    // Whether draws aimed at the window are being recorded now. When not
-    // (after materialize), they go straight into framebuffer().
-    bool recording() const { return isRecording; }
-    // False when the frame's list is full: materialize, then draw directly.
+    // Whether draws aimed at the window are only recorded now. After
+    // materialize they are recorded and also drawn straight into framebuffer().
+    bool deferring() const { return isDeferring; }
+    // False when the frame's list is full: the frame is then compared with
+    // none, and a deferring caller must materialize and draw directly.
     bool recordDraw(const ofGLVertex* vertices, size_t count, GLenum mode, unsigned texture,
                     float lineWidth);
     bool recordClear(const int rgba[4]);
+    // Something the list does not hold (a frame buffer drawn into) may show
+    // in this frame: it is compared with none.
+    void markIncomparable() { listComplete = false; }
     // Whether anything recorded in this frame or the last samples the texture.
     bool uses(unsigned texture) const;
     // A texture is going: the last frame's list can no longer be compared.
     void forget(unsigned texture);
 
-    // Draws what this frame recorded into the cache now and stops recording
-    // until the frame ends; leaves the cache bound with the window's viewport.
+    // Draws what this frame recorded into the cache now; the rest of the
+    // frame draws directly. Leaves the cache bound with the window's viewport.
     void materialize(int width, int height);
     // Ends the frame: draws it into the cache unless it repeats the last one,
     // then blits the cache to the window and starts recording the next frame.
@@ -52,7 +64,8 @@ public:
     void present(int width, int height);
     // The framebuffer that stands for the window while drawing directly.
     unsigned framebuffer() const { return cacheFramebuffer; }
-    // The single-sample framebuffer holding the frame drawn so far, resolved.
+    // The single-sample framebuffer holding the frame drawn so far, resolved;
+    // its rows are top-down.
     unsigned resolved(int width, int height);
     // Frames drawn into the cache since construction (for tests and benchmarks).
     long redrawCount() const { return redraws; }
@@ -66,7 +79,8 @@ private:
     bool sameAsLast() const;
 
     std::unique_ptr<Frame> current, last;
-    bool isRecording = true;
+    bool isDeferring = true;
+    bool listComplete = true;     // current holds everything this frame drew
     bool lastComparable = false;  // last holds a whole frame that the cache shows
     bool warnedBlit = false;
     unsigned cacheFramebuffer = 0, cacheRenderbuffer = 0;

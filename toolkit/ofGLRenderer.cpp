@@ -86,7 +86,9 @@ struct ofGLRenderer::State {
 
     // Set for a window whose frames are redrawn only when they change.
     std::unique_ptr<ofGLFrameCache> cache;
-    bool recordingWindow() const { return cache && cache->recording() && targetDepth == 0; }
+    // Draws aimed at a cached window are recorded (and, once it has
+    // materialized, also drawn).
+    bool cachedWindow() const { return cache && targetDepth == 0; }
     unsigned windowFramebuffer() const { return cache ? cache->framebuffer() : 0; }
 
     TextureRef whiteSource() const {
@@ -139,13 +141,9 @@ void ofGLRenderer::setWindowSize(int width, int height) {
 int ofGLRenderer::getWindowWidth() const { return impl->windowWidth; }
 int ofGLRenderer::getWindowHeight() const { return impl->windowHeight; }
 
-static void setViewportAndProjection(int width, int height) {
-    glViewport(0, 0, width, height);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(0, width, height, 0, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
+// topDown: the target is a frame cache, whose rows run as a window's.
+static void setViewportAndProjection(int width, int height, bool topDown = false) {
+    ofGLSetPixelProjection(width, height, topDown);
 }
 
 void ofGLRenderer::startFrame() {
@@ -155,7 +153,7 @@ void ofGLRenderer::startFrame() {
     // A frame buffer left open in the last frame must not swallow this one.
     s.targetDepth = 0;
     glBindFramebuffer(GL_FRAMEBUFFER, s.windowFramebuffer());
-    setViewportAndProjection(s.windowWidth, s.windowHeight);
+    setViewportAndProjection(s.windowWidth, s.windowHeight, s.cache != nullptr);
     glDisable(GL_DEPTH_TEST);
     if (s.alphaBlending) {
         glEnable(GL_BLEND);
@@ -192,7 +190,7 @@ long ofGLRenderer::getFrameCacheRedraws() const { return impl->cache ? impl->cac
 // A recorded frame cannot go on: what it drew so far goes into the cache now,
 // and the rest of the frame draws there directly.
 static void materializeWindow(ofGLRenderer::State& s, int width, int height) {
-    if (s.recordingWindow()) s.cache->materialize(width, height);
+    if (s.cachedWindow()) s.cache->materialize(width, height);
 }
 
 void ofGLRenderer::clearWindowIfPending() {
@@ -200,10 +198,8 @@ void ofGLRenderer::clearWindowIfPending() {
     if (!s.windowClearPending) return;
     s.windowClearPending = false;
     const int* c = s.pendingClear;
-    if (s.recordingWindow()) {
-        if (s.cache->recordClear(c)) return;
-        materializeWindow(s, s.windowWidth, s.windowHeight);
-    }
+    if (s.cachedWindow() && s.cache->recordClear(c) && s.cache->deferring()) return;
+    materializeWindow(s, s.windowWidth, s.windowHeight);
     glClearColor(c[0] / 255.f, c[1] / 255.f, c[2] / 255.f, c[3] / 255.f);
     glClear(GL_COLOR_BUFFER_BIT);
 }
@@ -270,13 +266,13 @@ void ofGLRenderer::flush() {
     if (s.count == 0) return;
     if (s.targetDepth == 0) clearWindowIfPending();
     ++s.drawCalls;
-    if (s.recordingWindow()) {
-        if (s.cache->recordDraw(s.batch.get(), s.count, s.batchMode, s.batchTexture.id, s.batchLineWidth)) {
-            s.count = 0;
-            return;
-        }
-        materializeWindow(s, s.windowWidth, s.windowHeight);
+    if (s.cachedWindow() &&
+        s.cache->recordDraw(s.batch.get(), s.count, s.batchMode, s.batchTexture.id, s.batchLineWidth) &&
+        s.cache->deferring()) {
+        s.count = 0;
+        return;
     }
+    materializeWindow(s, s.windowWidth, s.windowHeight);
     ofGLDrawVertices(s.batch.get(), s.count, s.batchMode, s.batchTexture.id, s.batchLineWidth);
     s.count = 0;
 }
@@ -444,9 +440,9 @@ void ofGLRenderer::clear(int r, int g, int b, int a) {
     flush();
     // Clearing the window now covers its held-back clear.
     if (s.targetDepth == 0) s.windowClearPending = false;
-    if (s.recordingWindow()) {
+    if (s.cachedWindow()) {
         const int rgba[4] = {clampChannel(r), clampChannel(g), clampChannel(b), clampChannel(a)};
-        if (s.cache->recordClear(rgba)) return;
+        if (s.cache->recordClear(rgba) && s.cache->deferring()) return;
         materializeWindow(s, s.windowWidth, s.windowHeight);
     }
     glClearColor(clampChannel(r) / 255.f, clampChannel(g) / 255.f, clampChannel(b) / 255.f,
@@ -467,7 +463,7 @@ void ofGLRenderer::forgetTexture(unsigned id) {
     State& s = *impl;
     if (s.cache) {
         // What this frame recorded with it must be drawn while it still exists.
-        if (s.cache->recording() && s.cache->uses(id)) {
+        if (s.cache->deferring() && s.cache->uses(id)) {
             flush();
             materializeWindow(s, s.windowWidth, s.windowHeight);
         }
@@ -592,7 +588,11 @@ void ofGLRenderer::beginTarget(unsigned framebuffer, int width, int height,
                                unsigned resolveFramebuffer) {
     State& s = *impl;
     flush();
-    materializeWindow(s, s.windowWidth, s.windowHeight);
+    if (s.cache) {
+        // The window may show what goes into the buffer, which no list holds.
+        materializeWindow(s, s.windowWidth, s.windowHeight);
+        s.cache->markIncomparable();
+    }
     if (s.targetDepth >= kTargetStackDepth) {
         ofLogError("ofGLRenderer") << "frame buffers nested deeper than " << kTargetStackDepth;
         return;
@@ -618,7 +618,7 @@ void ofGLRenderer::endTarget() {
         setViewportAndProjection(outer.width, outer.height);
     } else {
         glBindFramebuffer(GL_FRAMEBUFFER, s.windowFramebuffer());
-        setViewportAndProjection(s.windowWidth, s.windowHeight);
+        setViewportAndProjection(s.windowWidth, s.windowHeight, s.cache != nullptr);
     }
 }
 
@@ -682,11 +682,15 @@ void ofGLRenderer::readPixelsRGBA(int x, int y, int w, int h, std::vector<unsign
     glBindFramebuffer(GL_FRAMEBUFFER, readFrom);
     if (readFrom == 0) glReadBuffer(GL_BACK);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    std::vector<unsigned char> bottomUp(out.size());
-    glReadPixels(x, targetHeight - y - h, w, h, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
-    const size_t rowBytes = static_cast<size_t>(w) * 4;
-    for (int row = 0; row < h; ++row)
-        std::memcpy(&out[row * rowBytes], &bottomUp[(h - 1 - row) * rowBytes], rowBytes);
+    if (s.targetDepth == 0 && s.cache) {
+        glReadPixels(x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, out.data());  // rows already top-down
+    } else {
+        std::vector<unsigned char> bottomUp(out.size());
+        glReadPixels(x, targetHeight - y - h, w, h, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
+        const size_t rowBytes = static_cast<size_t>(w) * 4;
+        for (int row = 0; row < h; ++row)
+            std::memcpy(&out[row * rowBytes], &bottomUp[(h - 1 - row) * rowBytes], rowBytes);
+    }
 
     // Back to where drawing was going.
     glBindFramebuffer(GL_FRAMEBUFFER,
