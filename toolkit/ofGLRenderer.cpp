@@ -488,6 +488,17 @@ void ofGLRenderer::drawTriangles(const ofVec3f* vertices, size_t numVertices,
     const uint8_t* c = s.style.color;
     const size_t numCorners = indices ? numIndices : numVertices;
     const size_t numTriangles = numCorners / 3;
+    // A triangle wholly beyond one edge of the target covers no pixel there.
+    const float targetWidth = static_cast<float>(s.targetDepth > 0 ? s.targets[s.targetDepth - 1].width : s.windowWidth);
+    const float targetHeight = static_cast<float>(s.targetDepth > 0 ? s.targets[s.targetDepth - 1].height : s.windowHeight);
+    const auto offTarget = [&](const unsigned* corner) {
+        const ofVec3f& a = vertices[corner[0]];
+        const ofVec3f& b = vertices[corner[1]];
+        const ofVec3f& d = vertices[corner[2]];
+        return (a.x < 0 && b.x < 0 && d.x < 0) || (a.y < 0 && b.y < 0 && d.y < 0) ||
+               (a.x > targetWidth && b.x > targetWidth && d.x > targetWidth) ||
+               (a.y > targetHeight && b.y > targetHeight && d.y > targetHeight);
+    };
     // Whole triangles per chunk, so a mesh larger than the batch still draws.
     const size_t maxPerChunk = kBatchCapacity / 3;
     size_t t = 0;
@@ -504,6 +515,7 @@ void ofGLRenderer::drawTriangles(const ofVec3f* vertices, size_t numVertices,
                 if (corner[i] >= numVertices) valid = false;
             }
             if (!valid) continue;  // a face naming a vertex that is not there
+            if (offTarget(corner)) continue;
             for (int i = 0; i < 3; ++i) {
                 const ofVec3f& p = vertices[corner[i]];
                 float u = tex.whiteU, w = tex.whiteV;
