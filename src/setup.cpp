@@ -11,6 +11,10 @@ constexpr int sampleRate = 44100;
 
 void ofApp::setup() {
     ofSetDataPathRoot("../Resources/data/");
+    // The control screen shows the same picture in most frames: those are
+    // not drawn again (its logic still runs in every draw). Its 4 samples
+    // are the cache's; the window has none.
+    ofSetFrameCache(true, 4);
 
     rangeBlockY = 425;
     mixerOffsetY = -40;

@@ -6,12 +6,17 @@ ofGLFWWindowSettings baseSettings() {
     settings.setGLVersion(2, 1);
     settings.numSamples = 4;
     settings.className = "velmoor";
+    // Nothing tests depth: a depth buffer would only take memory and clears.
+    settings.depthBits = 0;
     return settings;
 }
 }  // namespace
 
 ofGLFWWindowSettings controlWindowSettings() {
     ofGLFWWindowSettings settings = baseSettings();
+    // The control screen is drawn with 4 samples into its frame cache (set
+    // up with the application) and shown from there.
+    settings.numSamples = 0;
     settings.setSize(850, 700);
     settings.setPosition(ofVec2f(0, 0));
     settings.windowMode = OF_WINDOW;
@@ -20,6 +25,9 @@ ofGLFWWindowSettings controlWindowSettings() {
 
 ofGLFWWindowSettings scoreWindowSettings(const std::vector<ofDisplayInfo>& displays) {
     ofGLFWWindowSettings settings = baseSettings();
+    // The window only shows the single-sample score frame buffer, copied
+    // pixel for pixel: samples would change no pixel and cost fill and memory.
+    settings.numSamples = 0;
     if (displays.size() > 1) {
         const ofDisplayInfo& last = displays.back();
         settings.setSize(last.width, last.height);

@@ -13,16 +13,13 @@
 #include <cstdint>
 #include <cstring>
 
+#include "ofGLFrameCache.h"
 #include "ofLog.h"
 #include "ofVec.h"
 
 namespace {
 
-struct Vertex {
-    float x, y;
-    float u, v;
-    uint8_t r, g, b, a;
-};
+using Vertex = ofGLVertex;
 
 struct Style {
     uint8_t color[4] = {255, 255, 255, 255};
@@ -39,10 +36,16 @@ struct Target {
 };
 
 // Room for a frame of several thousand glyph meshes; a fuller frame flushes.
+// The storage is left untouched until used, so only what frames fill is resident.
 constexpr size_t kBatchCapacity = 1u << 18;
 constexpr int kStyleStackDepth = 64;
 constexpr int kTargetStackDepth = 16;
 constexpr int kCornerSegments = 8;
+// The batch's texture name for primitives drawn with texturing off: large
+// fills, where sampling a white texel for every pixel would cost fill time
+// (modulating by white changes no channel, so the pixels are the same).
+constexpr unsigned kUntextured = 0;
+constexpr float kUntexturedArea = 256 * 256;
 
 ofGLRenderer* currentRenderer = nullptr;
 
@@ -57,7 +60,7 @@ struct ofGLRenderer::State {
     Style styleStack[kStyleStackDepth];
     int styleDepth = 0;
 
-    std::vector<Vertex> batch;
+    std::unique_ptr<Vertex[]> batch;
     size_t count = 0;
     GLenum batchMode = GL_TRIANGLES;
     TextureRef batchTexture;
@@ -70,6 +73,10 @@ struct ofGLRenderer::State {
     int drawCalls = 0;
     int meshes = 0;
     bool alphaBlending = true;
+    // The window's clear of this frame, held back until something is drawn
+    // into the window: a full-window copy that covers it makes it unneeded.
+    bool windowClearPending = false;
+    int pendingClear[4] = {0, 0, 0, 255};  // the background when the frame began
 
     Target targets[kTargetStackDepth];
     int targetDepth = 0;
@@ -77,6 +84,13 @@ struct ofGLRenderer::State {
     // Single-sample copy of a multisampled window for reading pixels.
     GLuint readFramebuffer = 0, readRenderbuffer = 0;
     int readWidth = 0, readHeight = 0;
+
+    // Set for a window whose frames are redrawn only when they change.
+    std::unique_ptr<ofGLFrameCache> cache;
+    // Draws aimed at a cached window are recorded (and, once it has
+    // materialized, also drawn).
+    bool cachedWindow() const { return cache && targetDepth == 0; }
+    unsigned windowFramebuffer() const { return cache ? cache->framebuffer() : 0; }
 
     TextureRef whiteSource() const {
         if (batchTexture.whiteU >= 0) return batchTexture;
@@ -91,7 +105,8 @@ struct ofGLRenderer::State {
 
 ofGLRenderer::ofGLRenderer() : impl(new State) {
     State& s = *impl;
-    s.batch.resize(kBatchCapacity);
+    // Default-initialised: the pages stay unmapped until a frame writes them.
+    s.batch.reset(new Vertex[kBatchCapacity]);
     s.batchTexture = TextureRef{};
 
     const unsigned char white[4] = {255, 255, 255, 255};
@@ -127,13 +142,9 @@ void ofGLRenderer::setWindowSize(int width, int height) {
 int ofGLRenderer::getWindowWidth() const { return impl->windowWidth; }
 int ofGLRenderer::getWindowHeight() const { return impl->windowHeight; }
 
-static void setViewportAndProjection(int width, int height) {
-    glViewport(0, 0, width, height);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(0, width, height, 0, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
+// topDown: the target is a frame cache, whose rows run as a window's.
+static void setViewportAndProjection(int width, int height, bool topDown = false) {
+    ofGLSetPixelProjection(width, height, topDown);
 }
 
 void ofGLRenderer::startFrame() {
@@ -143,19 +154,57 @@ void ofGLRenderer::startFrame() {
     s.meshes = 0;
     // A frame buffer left open in the last frame must not swallow this one.
     s.targetDepth = 0;
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    setViewportAndProjection(s.windowWidth, s.windowHeight);
+    glBindFramebuffer(GL_FRAMEBUFFER, s.windowFramebuffer());
+    setViewportAndProjection(s.windowWidth, s.windowHeight, s.cache != nullptr);
     glDisable(GL_DEPTH_TEST);
     if (s.alphaBlending) {
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     }
-    glClearColor(s.background[0] / 255.f, s.background[1] / 255.f, s.background[2] / 255.f,
-                 s.background[3] / 255.f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    // Nothing tests depth, so only the colour is cleared, and only once
+    // something lands in the window.
+    s.windowClearPending = true;
+    std::memcpy(s.pendingClear, s.background, sizeof(s.background));
 }
 
-void ofGLRenderer::finishFrame() { flush(); }
+void ofGLRenderer::finishFrame() {
+    flush();
+    clearWindowIfPending();
+    State& s = *impl;
+    if (s.cache) {
+        s.targetDepth = 0;
+        s.cache->present(s.windowWidth, s.windowHeight);
+    }
+}
+
+void ofGLRenderer::setFrameCache(bool on, int samples) {
+    State& s = *impl;
+    flush();
+    if (on && !s.cache) s.cache = std::make_unique<ofGLFrameCache>(samples);
+    if (!on && s.cache) {
+        s.cache.reset();
+        if (s.targetDepth == 0) glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
+}
+
+long ofGLRenderer::getFrameCacheRedraws() const { return impl->cache ? impl->cache->redrawCount() : 0; }
+
+// A recorded frame cannot go on: what it drew so far goes into the cache now,
+// and the rest of the frame draws there directly.
+static void materializeWindow(ofGLRenderer::State& s, int width, int height) {
+    if (s.cachedWindow()) s.cache->materialize(width, height);
+}
+
+void ofGLRenderer::clearWindowIfPending() {
+    State& s = *impl;
+    if (!s.windowClearPending) return;
+    s.windowClearPending = false;
+    const int* c = s.pendingClear;
+    if (s.cachedWindow() && s.cache->recordClear(c) && s.cache->deferring()) return;
+    materializeWindow(s, s.windowWidth, s.windowHeight);
+    glClearColor(c[0] / 255.f, c[1] / 255.f, c[2] / 255.f, c[3] / 255.f);
+    glClear(GL_COLOR_BUFFER_BIT);
+}
 
 void ofGLRenderer::setBackgroundColor(int r, int g, int b, int a) {
     int* bg = impl->background;
@@ -217,19 +266,16 @@ void ofGLRenderer::enableAlphaBlending() {
 void ofGLRenderer::flush() {
     State& s = *impl;
     if (s.count == 0) return;
-    glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, s.batchTexture.id);
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-    glEnableClientState(GL_COLOR_ARRAY);
-    glDisableClientState(GL_NORMAL_ARRAY);
-    const Vertex* data = s.batch.data();
-    glVertexPointer(2, GL_FLOAT, sizeof(Vertex), &data->x);
-    glTexCoordPointer(2, GL_FLOAT, sizeof(Vertex), &data->u);
-    glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(Vertex), &data->r);
-    if (s.batchMode == GL_LINES) glLineWidth(s.batchLineWidth);
-    glDrawArrays(s.batchMode, 0, static_cast<GLsizei>(s.count));
+    if (s.targetDepth == 0) clearWindowIfPending();
     ++s.drawCalls;
+    if (s.cachedWindow() &&
+        s.cache->recordDraw(s.batch.get(), s.count, s.batchMode, s.batchTexture.id, s.batchLineWidth) &&
+        s.cache->deferring()) {
+        s.count = 0;
+        return;
+    }
+    materializeWindow(s, s.windowWidth, s.windowHeight);
+    ofGLDrawVertices(s.batch.get(), s.count, s.batchMode, s.batchTexture.id, s.batchLineWidth);
     s.count = 0;
 }
 
@@ -238,12 +284,12 @@ static Vertex* reserveVertices(ofGLRenderer& renderer, ofGLRenderer::State& s, G
                                const ofGLRenderer::TextureRef& texture, size_t n) {
     bool sameBatch = s.batchMode == mode && s.batchTexture.id == texture.id &&
                      (mode != GL_LINES || s.batchLineWidth == s.style.lineWidth);
-    if (!sameBatch || s.count + n > s.batch.size()) renderer.flush();
+    if (!sameBatch || s.count + n > kBatchCapacity) renderer.flush();
     ++s.meshes;
     s.batchMode = mode;
     s.batchTexture = texture;
     s.batchLineWidth = s.style.lineWidth;
-    Vertex* out = s.batch.data() + s.count;
+    Vertex* out = s.batch.get() + s.count;
     s.count += n;
     return out;
 }
@@ -259,10 +305,15 @@ static inline void putVertex(Vertex* v, float x, float y, float u, float t, cons
     v->a = c[3];
 }
 
+// Blended at alpha 0, a primitive leaves every channel of its target as it
+// was (source factor 0, destination factor 1): drawing it is wasted fill.
+static bool invisible(const ofGLRenderer::State& s) { return s.alphaBlending && s.style.color[3] == 0; }
+
 // Untextured primitives from a point list: filled triangles (3 points each)
 // or line segments at the current line width (2 points each).
 static void emitWhite(ofGLRenderer& renderer, ofGLRenderer::State& s, GLenum mode, const float* xy,
                       size_t numPoints) {
+    if (invisible(s)) return;
     ofGLRenderer::TextureRef tex = s.whiteSource();
     Vertex* v = reserveVertices(renderer, s, mode, tex, numPoints);
     for (size_t i = 0; i < numPoints; ++i)
@@ -272,6 +323,7 @@ static void emitWhite(ofGLRenderer& renderer, ofGLRenderer::State& s, GLenum mod
 // A closed outline as line segments.
 static void emitOutline(ofGLRenderer& renderer, ofGLRenderer::State& s, const float* xy,
                         size_t numPoints) {
+    if (invisible(s)) return;
     ofGLRenderer::TextureRef tex = s.whiteSource();
     Vertex* v = reserveVertices(renderer, s, GL_LINES, tex, 2 * numPoints);
     for (size_t i = 0; i < numPoints; ++i) {
@@ -290,7 +342,12 @@ void ofGLRenderer::drawRectangle(float x, float y, float w, float h) {
         y -= h / 2;
     }
     const float x2 = x + w, y2 = y + h;
-    if (s.style.fill) {
+    if (s.style.fill && std::fabs(w * h) >= kUntexturedArea) {
+        if (invisible(s)) return;
+        Vertex* v = reserveVertices(*this, s, GL_TRIANGLES, TextureRef{kUntextured}, 6);
+        const float xy[12] = {x, y, x2, y, x2, y2, x, y, x2, y2, x, y2};
+        for (int i = 0; i < 6; ++i) putVertex(v + i, xy[2 * i], xy[2 * i + 1], 0, 0, s.style.color);
+    } else if (s.style.fill) {
         const float xy[12] = {x, y, x2, y, x2, y2, x, y, x2, y2, x, y2};
         emitWhite(*this, s, GL_TRIANGLES, xy, 6);
     } else {
@@ -355,6 +412,7 @@ void ofGLRenderer::drawRectRounded(float x, float y, float w, float h, float r) 
         return;
     }
     // Convex: a fan around the centre.
+    if (invisible(s)) return;
     const float mx = x + w / 2, my = y + h / 2;
     TextureRef tex = s.whiteSource();
     Vertex* v = reserveVertices(*this, s, GL_TRIANGLES, tex, 3 * kPoints);
@@ -381,7 +439,15 @@ void ofGLRenderer::drawLine(float x1, float y1, float x2, float y2) {
 }
 
 void ofGLRenderer::clear(int r, int g, int b, int a) {
+    State& s = *impl;
     flush();
+    // Clearing the window now covers its held-back clear.
+    if (s.targetDepth == 0) s.windowClearPending = false;
+    if (s.cachedWindow()) {
+        const int rgba[4] = {clampChannel(r), clampChannel(g), clampChannel(b), clampChannel(a)};
+        if (s.cache->recordClear(rgba) && s.cache->deferring()) return;
+        materializeWindow(s, s.windowWidth, s.windowHeight);
+    }
     glClearColor(clampChannel(r) / 255.f, clampChannel(g) / 255.f, clampChannel(b) / 255.f,
                  clampChannel(a) / 255.f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -398,6 +464,14 @@ void ofGLRenderer::unbindTexture() { impl->hasBound = false; }
 
 void ofGLRenderer::forgetTexture(unsigned id) {
     State& s = *impl;
+    if (s.cache) {
+        // What this frame recorded with it must be drawn while it still exists.
+        if (s.cache->deferring() && s.cache->uses(id)) {
+            flush();
+            materializeWindow(s, s.windowWidth, s.windowHeight);
+        }
+        s.cache->forget(id);
+    }
     if (s.batchTexture.id == id) {
         flush();
         s.batchTexture = TextureRef{};
@@ -411,13 +485,25 @@ void ofGLRenderer::drawTriangles(const ofVec3f* vertices, size_t numVertices,
                                  const unsigned* indices, size_t numIndices) {
     State& s = *impl;
     if (s.hasBound && s.bound.id == 0) return;
+    if (invisible(s)) return;
     const bool useCoords = s.hasBound && texCoords != nullptr && numTexCoords >= numVertices;
     const TextureRef tex = useCoords ? s.bound : s.whiteSource();
     const uint8_t* c = s.style.color;
     const size_t numCorners = indices ? numIndices : numVertices;
     const size_t numTriangles = numCorners / 3;
+    // A triangle wholly beyond one edge of the target covers no pixel there.
+    const float targetWidth = static_cast<float>(s.targetDepth > 0 ? s.targets[s.targetDepth - 1].width : s.windowWidth);
+    const float targetHeight = static_cast<float>(s.targetDepth > 0 ? s.targets[s.targetDepth - 1].height : s.windowHeight);
+    const auto offTarget = [&](const unsigned* corner) {
+        const ofVec3f& a = vertices[corner[0]];
+        const ofVec3f& b = vertices[corner[1]];
+        const ofVec3f& d = vertices[corner[2]];
+        return (a.x < 0 && b.x < 0 && d.x < 0) || (a.y < 0 && b.y < 0 && d.y < 0) ||
+               (a.x > targetWidth && b.x > targetWidth && d.x > targetWidth) ||
+               (a.y > targetHeight && b.y > targetHeight && d.y > targetHeight);
+    };
     // Whole triangles per chunk, so a mesh larger than the batch still draws.
-    const size_t maxPerChunk = s.batch.size() / 3;
+    const size_t maxPerChunk = kBatchCapacity / 3;
     size_t t = 0;
     while (t < numTriangles) {
         size_t chunk = std::min(numTriangles - t, maxPerChunk);
@@ -432,6 +518,7 @@ void ofGLRenderer::drawTriangles(const ofVec3f* vertices, size_t numVertices,
                 if (corner[i] >= numVertices) valid = false;
             }
             if (!valid) continue;  // a face naming a vertex that is not there
+            if (offTarget(corner)) continue;
             for (int i = 0; i < 3; ++i) {
                 const ofVec3f& p = vertices[corner[i]];
                 float u = tex.whiteU, w = tex.whiteV;
@@ -449,7 +536,12 @@ void ofGLRenderer::drawTriangles(const ofVec3f* vertices, size_t numVertices,
 void ofGLRenderer::drawTexturedQuad(const TextureRef& texture, float x, float y, float w, float h,
                                     float u0, float v0, float u1, float v1) {
     State& s = *impl;
+    if (invisible(s)) return;
     const uint8_t* c = s.style.color;
+    if (coversHeldBackBlackClear(s, texture, x, y, w, h, u0, v0, u1, v1)) {
+        copyOverBlack(s, texture, u0, v0, u1, v1);
+        return;
+    }
     Vertex* v = reserveVertices(*this, s, GL_TRIANGLES, texture, 6);
     const float x2 = x + w, y2 = y + h;
     putVertex(v + 0, x, y, u0, v0, c);
@@ -460,12 +552,62 @@ void ofGLRenderer::drawTexturedQuad(const TextureRef& texture, float x, float y,
     putVertex(v + 5, x, y2, u0, v1, c);
 }
 
+// An untinted picture blended over the window's black clear gives each pixel
+// the picture's colour times its own alpha; nothing behind it shows. So the
+// clear is skipped and the quad drawn without reading the window. (The
+// window's alpha channel, which is never shown, then holds the picture's alpha
+// times itself instead of that plus the clear's share.)
+bool ofGLRenderer::coversHeldBackBlackClear(const State& s, const TextureRef& texture, float x,
+                                            float y, float w, float h, float u0, float v0, float u1,
+                                            float v1) {
+    const uint8_t* c = s.style.color;
+    const int* bg = s.pendingClear;
+    const bool wholeWindow = x == 0 && y == 0 && w == static_cast<float>(s.windowWidth) &&
+                             h == static_cast<float>(s.windowHeight);
+    // Texel for pixel: the texture has the window's size and is drawn whole.
+    const bool texelForPixel = texture.width == s.windowWidth && texture.height == s.windowHeight &&
+                               u0 == 0 && u1 == 1 && ((v0 == 0 && v1 == 1) || (v0 == 1 && v1 == 0));
+    return !s.cache && s.targetDepth == 0 && s.windowClearPending && s.count == 0 && s.alphaBlending &&
+           c[0] == 255 && c[1] == 255 && c[2] == 255 && c[3] == 255 && bg[0] == 0 && bg[1] == 0 &&
+           bg[2] == 0 && wholeWindow && texelForPixel;
+}
+
+void ofGLRenderer::copyOverBlack(State& s, const TextureRef& texture, float u0, float v0, float u1,
+                                 float v1) {
+    s.windowClearPending = false;
+    Vertex* v = reserveVertices(*this, s, GL_TRIANGLES, texture, 6);
+    const float x2 = static_cast<float>(s.windowWidth), y2 = static_cast<float>(s.windowHeight);
+    const uint8_t* c = s.style.color;
+    putVertex(v + 0, 0, 0, u0, v0, c);
+    putVertex(v + 1, x2, 0, u1, v0, c);
+    putVertex(v + 2, x2, y2, u1, v1, c);
+    putVertex(v + 3, 0, 0, u0, v0, c);
+    putVertex(v + 4, x2, y2, u1, v1, c);
+    putVertex(v + 5, 0, y2, u0, v1, c);
+    // Every pixel centre falls on a texel centre, where filtering returns
+    // that texel: nearest sampling gives the same colour for less work. The
+    // same blend arithmetic as over black, without the destination term.
+    glBindTexture(GL_TEXTURE_2D, texture.id);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glBlendFunc(GL_SRC_ALPHA, GL_ZERO);
+    flush();
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+}
+
 // ---- frame buffers ----
 
 void ofGLRenderer::beginTarget(unsigned framebuffer, int width, int height,
                                unsigned resolveFramebuffer) {
     State& s = *impl;
     flush();
+    if (s.cache) {
+        // The window may show what goes into the buffer, which no list holds.
+        materializeWindow(s, s.windowWidth, s.windowHeight);
+        s.cache->markIncomparable();
+    }
     if (s.targetDepth >= kTargetStackDepth) {
         ofLogError("ofGLRenderer") << "frame buffers nested deeper than " << kTargetStackDepth;
         return;
@@ -490,8 +632,8 @@ void ofGLRenderer::endTarget() {
         glBindFramebuffer(GL_FRAMEBUFFER, outer.framebuffer);
         setViewportAndProjection(outer.width, outer.height);
     } else {
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        setViewportAndProjection(s.windowWidth, s.windowHeight);
+        glBindFramebuffer(GL_FRAMEBUFFER, s.windowFramebuffer());
+        setViewportAndProjection(s.windowWidth, s.windowHeight, s.cache != nullptr);
     }
 }
 
@@ -522,7 +664,12 @@ void ofGLRenderer::readPixelsRGBA(int x, int y, int w, int h, std::vector<unsign
                               GL_COLOR_BUFFER_BIT, GL_NEAREST);
             readFrom = t.resolve;
         }
+    } else if (s.cache) {
+        clearWindowIfPending();
+        materializeWindow(s, s.windowWidth, s.windowHeight);
+        readFrom = s.cache->resolved(s.windowWidth, s.windowHeight);
     } else {
+        clearWindowIfPending();
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         GLint sampleBuffers = 0;
         glGetIntegerv(GL_SAMPLE_BUFFERS, &sampleBuffers);
@@ -551,12 +698,17 @@ void ofGLRenderer::readPixelsRGBA(int x, int y, int w, int h, std::vector<unsign
     glBindFramebuffer(GL_FRAMEBUFFER, readFrom);
     if (readFrom == 0) glReadBuffer(GL_BACK);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    std::vector<unsigned char> bottomUp(out.size());
-    glReadPixels(x, targetHeight - y - h, w, h, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
-    const size_t rowBytes = static_cast<size_t>(w) * 4;
-    for (int row = 0; row < h; ++row)
-        std::memcpy(&out[row * rowBytes], &bottomUp[(h - 1 - row) * rowBytes], rowBytes);
+    if (s.targetDepth == 0 && s.cache) {
+        glReadPixels(x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, out.data());  // rows already top-down
+    } else {
+        std::vector<unsigned char> bottomUp(out.size());
+        glReadPixels(x, targetHeight - y - h, w, h, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
+        const size_t rowBytes = static_cast<size_t>(w) * 4;
+        for (int row = 0; row < h; ++row)
+            std::memcpy(&out[row * rowBytes], &bottomUp[(h - 1 - row) * rowBytes], rowBytes);
+    }
 
     // Back to where drawing was going.
-    glBindFramebuffer(GL_FRAMEBUFFER, s.targetDepth > 0 ? s.targets[s.targetDepth - 1].framebuffer : 0);
+    glBindFramebuffer(GL_FRAMEBUFFER,
+                      s.targetDepth > 0 ? s.targets[s.targetDepth - 1].framebuffer : s.windowFramebuffer());
 }

@@ -25,12 +25,21 @@ public:
     int getWindowHeight() const;
 
     // Called by the main loop with the window current: viewport and a y-down
-    // pixel projection for the window, then clear to the background colour.
+    // pixel projection for the window; the clear to the background colour
+    // follows before the first thing drawn into the window, or at the end.
     void startFrame();
     // Flushes what is still batched; called before the buffers are swapped.
     void finishFrame();
 
     void setBackgroundColor(int r, int g, int b, int a);
+
+    // On: the window's frames are recorded, and one that draws exactly what
+    // the last one drew is not drawn again; the window shows the last picture,
+    // drawn with `samples` samples into a frame buffer of its own (see
+    // ofGLFrameCache.h). The window itself then needs no samples.
+    void setFrameCache(bool on, int samples);
+    // Frames drawn into that cache so far (0 without one).
+    long getFrameCacheRedraws() const;
 
     // The renderer of the window whose context is current (set by the window layer).
     static void setCurrent(ofGLRenderer* renderer);
@@ -67,6 +76,7 @@ public:
     struct TextureRef {
         unsigned id = 0;
         float whiteU = -1, whiteV = -1;
+        int width = 0, height = 0;  // texels; 0 when not known
     };
     // Meshes drawn while a texture is bound sample it with their own texture
     // coordinates; without one they use a white texel. Binding id 0 drops the
@@ -96,6 +106,9 @@ public:
 
     // Issues the batched vertices now.
     void flush();
+    // Clears the window to the background colour now if this frame's clear
+    // is still held back (anything drawn into the window does this first).
+    void clearWindowIfPending();
     // Draw calls issued since the last startFrame.
     int getDrawCallCount() const;
     // Shapes, meshes and quads handed to the batch since the last startFrame.
@@ -104,5 +117,8 @@ public:
     void readPixelsRGBA(int x, int y, int w, int h, std::vector<unsigned char>& out);
 
 private:
+    static bool coversHeldBackBlackClear(const State& s, const TextureRef& texture, float x, float y,
+                                         float w, float h, float u0, float v0, float u1, float v1);
+    void copyOverBlack(State& s, const TextureRef& texture, float u0, float v0, float u1, float v1);
     std::unique_ptr<State> impl;
 };

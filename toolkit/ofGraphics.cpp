@@ -64,6 +64,10 @@ void ofPopStyle() {
     if (auto* gl = renderer()) gl->popStyle();
 }
 
+void ofSetFrameCache(bool on, int samples) {
+    if (auto* gl = renderer()) gl->setFrameCache(on, samples);
+}
+
 int ofGetDrawCallCount() {
     auto* gl = renderer();
     return gl ? gl->getDrawCallCount() : 0;

@@ -35,6 +35,11 @@ void ofEnableAlphaBlending();
 void ofPushStyle();
 void ofPopStyle();
 
+// On: the current window's frames are recorded and drawn with `samples`
+// samples into a frame buffer that a single-sample window shows; a frame that
+// draws exactly what the last one drew is not drawn again.
+void ofSetFrameCache(bool on, int samples = 4);
+
 // GL draw calls issued so far in the current frame of the current window.
 int ofGetDrawCallCount();
 

@@ -110,5 +110,7 @@ ofGLRenderer::TextureRef ofTexture::getRef() const {
     ref.id = getTextureId();
     ref.whiteU = whiteU;
     ref.whiteV = whiteV;
+    ref.width = width;
+    ref.height = height;
     return ref;
 }

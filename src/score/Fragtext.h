@@ -1,7 +1,7 @@
 // A fragment grid: rows x cols pieces of phrases scattered near an anchor,
 // rebuilt from nothing in every frame. Main thread only, drawn inside the
 // score window's draw handler; storage is reserved at construction and a
-// frame never allocates.
+// frame within the 12 columns the score uses never allocates.
 #pragma once
 
 #include <array>

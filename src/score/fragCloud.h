@@ -1,7 +1,8 @@
 // A fragment cloud: rows x cols phrase fragments scattered over a box, each
 // coloured on its own from the scheme table and drawn at natural size only
 // where it lands on the screen. Main thread only; storage is reserved at
-// construction and a frame never allocates.
+// construction and a frame within the 12 columns the score uses never
+// allocates.
 #pragma once
 
 #include <array>

@@ -6,6 +6,10 @@ namespace {
 
 // Characters the working meshes hold without growing: a whole long phrase.
 constexpr size_t meshReserveChars = 512;
+// The score keeps grids and the cloud to at most 12 columns: only those texts
+// get room for a whole phrase now. Room for all 2000 would take some 5 MB
+// per grid; a column past 12 grows its text once, on first use.
+constexpr int reservedColumns = 12;
 
 void reserveMesh(ofMesh& mesh, size_t chars) {
     mesh.getVertices().reserve(4 * chars);
@@ -26,7 +30,7 @@ void reserveFragmentStorage(std::vector<std::vector<std::string>>& fragText, int
     const size_t chars = std::max<size_t>(64, longestPhrase(phrases) + 1);
     for (auto& row : fragText) {
         row.resize(colCapacity);
-        for (std::string& s : row) s.reserve(chars);
+        for (int j = 0; j < std::min(colCapacity, reservedColumns); ++j) row[j].reserve(chars);
     }
     reserveMesh(fragMesh, meshReserveChars);
     reserveMesh(sourceMesh, meshReserveChars);

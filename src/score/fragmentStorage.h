@@ -7,7 +7,7 @@
 
 #include "ofMesh.h"
 
-// Room for a text of each place, as long as the longest phrase, and for the
-// two working meshes.
+// Room for a text as long as the longest phrase at each place of the columns
+// the score uses, and for the two working meshes.
 void reserveFragmentStorage(std::vector<std::vector<std::string>>& fragText, int colCapacity,
                             const std::vector<std::string>& phrases, ofMesh& fragMesh, ofMesh& sourceMesh);

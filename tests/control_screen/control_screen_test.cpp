@@ -2,6 +2,7 @@
 // frames, with the spy patch standing in for the real one: the values the
 // screen derives, the messages each control sends, and what the performer
 // sees in a few telling pixels.
+#include <GL/glew.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -526,6 +527,119 @@ TEST_F(ControlScreen, PixelsShowTheBackgroundButtonsAndMeters) {
         EXPECT_EQ(row, m.firstLitRow);
     }
     app().inputMeter = 0;
+}
+
+// What the control window shows after a frame of the loop: the window's back
+// buffer as the frame cache left it, rows top-down.
+std::vector<unsigned char> presentedPixels() {
+    harness->controlWindow->makeCurrent();
+    const int w = ofGetWidth(), h = ofGetHeight();
+    std::vector<unsigned char> bottomUp(static_cast<size_t>(w) * h * 4), pixels(bottomUp.size());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
+    const size_t row = static_cast<size_t>(w) * 4;
+    for (int y = 0; y < h; ++y) std::copy_n(&bottomUp[(h - 1 - y) * row], row, &pixels[y * row]);
+    return pixels;
+}
+
+long controlRedraws() {
+    harness->controlWindow->makeCurrent();
+    return ofGLRenderer::current()->getFrameCacheRedraws();
+}
+
+size_t differingColours(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b) {
+    if (a.size() != b.size()) return a.size() + b.size();
+    size_t differing = 0;
+    for (size_t i = 0; i < a.size(); i += 4) differing += a[i] != b[i] || a[i + 1] != b[i + 1] || a[i + 2] != b[i + 2];
+    return differing;
+}
+
+// One frame of the loop, then the same state drawn again in full: the window
+// must show what the full redraw draws, whether the frame was drawn anew
+// (`redrawn`) or shown from the cache.
+void expectShownAsFullRedraw(RecordingApp& a, bool redrawn) {
+    const long before = controlRedraws();
+    harness->runFrames(1);
+    const std::vector<unsigned char> shown = presentedPixels();
+    EXPECT_EQ(controlRedraws() > before, redrawn);
+    // The score's draw counted one frame after the control window drew.
+    const int counterSeen = a.scoreFrameCounter - 1;
+    a.scoreFrameCounter = counterSeen;
+    FrameGrab full;  // reading the frame draws all of it into the cache
+    ofAddListener(harness->controlWindow->events().draw, &full, &FrameGrab::onDraw, OF_EVENT_ORDER_AFTER_APP);
+    harness->controlWindow->update();
+    harness->controlWindow->draw();
+    ofRemoveListener(harness->controlWindow->events().draw, &full, &FrameGrab::onDraw, OF_EVENT_ORDER_AFTER_APP);
+    a.scoreFrameCounter = counterSeen + 1;
+    EXPECT_EQ(differingColours(shown, full.pixels), 0u);
+}
+
+TEST_F(ControlScreen, FramesShownFromTheCacheMatchAFullRedraw) {
+    RecordingApp& a = app();
+    a.rangeWarningSteady = 1;
+    harness->runFrames(2);
+    {
+        SCOPED_TRACE("idle");
+        expectShownAsFullRedraw(a, false);
+        expectShownAsFullRedraw(a, false);
+    }
+    {
+        SCOPED_TRACE("in a run");
+        // The score's handlers keep the clocks where they are put and start no section.
+        ofSetTimeModeManual(true);
+        ofSetElapsedTimeMillis(100000);
+        a.requestedSection = a.currentSection = -1;
+        a.running = 1;
+        a.liveRun = 1;
+        a.initialSent = 1;
+        a.pieceClock = 61500;
+        a.runStart = 100000 - a.pieceClock;
+        a.sectionTime = 1500;
+        a.inputMeter = 40;
+        expectShownAsFullRedraw(a, true);
+        expectShownAsFullRedraw(a, false);
+        a.pieceClock = 62500;  // the clocks' seconds move on
+        a.runStart = 100000 - a.pieceClock;
+        a.sectionTime = 2500;
+        expectShownAsFullRedraw(a, true);
+        a.inputMeter = 60;
+        expectShownAsFullRedraw(a, true);
+        expectShownAsFullRedraw(a, false);
+        a.running = 0;
+        a.liveRun = 0;
+        a.initialSent = 0;
+        a.inputMeter = 0;
+        a.pieceClock = 0;
+        a.sectionTime = 0;
+        expectShownAsFullRedraw(a, true);
+        ofSetTimeModeManual(false);
+    }
+    {
+        SCOPED_TRACE("dragging the low pointer");
+        a.mouseDragged(static_cast<int>(a.lowMarkerX), pointerBandY, 0);
+        a.mouseDragged(300, pointerBandY, 0);
+        expectShownAsFullRedraw(a, true);
+        expectShownAsFullRedraw(a, false);
+        a.mouseDragged(340, pointerBandY, 0);
+        expectShownAsFullRedraw(a, true);
+        a.mouseReleased(340, pointerBandY, 0);
+        expectShownAsFullRedraw(a, false);
+    }
+    {
+        SCOPED_TRACE("the warning blinking");
+        a.rangeWarningSteady = 0;
+        a.scoreFrameCounter = 28;
+        expectShownAsFullRedraw(a, false);  // shown, as while steady
+        expectShownAsFullRedraw(a, false);  // 29: still shown
+        expectShownAsFullRedraw(a, true);   // 30: hidden
+        expectShownAsFullRedraw(a, false);
+        a.scoreFrameCounter = 59;
+        expectShownAsFullRedraw(a, false);
+        expectShownAsFullRedraw(a, true);  // 60: shown again
+    }
+    a.lowMarkerX = a.committedLowX = ofMap(55, 21, 108, 10, 610, false);
 }
 
 struct DrawBracket {

@@ -36,7 +36,8 @@ TEST(WindowLayout, TheScoreWindowFollowsTheDisplayRule) {
         EXPECT_EQ(settings.getPosition().x, c.x);
         EXPECT_EQ(settings.getPosition().y, c.y);
         EXPECT_EQ(settings.windowMode, c.mode);
-        EXPECT_EQ(settings.numSamples, 4);
+        EXPECT_EQ(settings.numSamples, 0);
+        EXPECT_EQ(settings.depthBits, 0);
     }
 }
 
@@ -47,7 +48,8 @@ TEST(WindowLayout, TheControlWindowIsFixed) {
     EXPECT_EQ(settings.getPosition().x, 0);
     EXPECT_EQ(settings.getPosition().y, 0);
     EXPECT_EQ(settings.windowMode, OF_WINDOW);
-    EXPECT_EQ(settings.numSamples, 4);
+    EXPECT_EQ(settings.numSamples, 0);
+    EXPECT_EQ(settings.depthBits, 0);
 }
 
 }  // namespace

@@ -104,7 +104,11 @@ void savePng(const std::string& name) {
     const fs::path folder = current.framesFolder;
     fs::create_directories(folder);
     std::vector<unsigned char> bgra = reader.pixels;
-    for (size_t i = 0; i < bgra.size(); i += 4) std::swap(bgra[i], bgra[i + 2]);
+    // Opaque, as a screen shows it: the window's alpha is never displayed.
+    for (size_t i = 0; i < bgra.size(); i += 4) {
+        std::swap(bgra[i], bgra[i + 2]);
+        bgra[i + 3] = 255;
+    }
     FIBITMAP* bitmap =
         FreeImage_ConvertFromRawBits(bgra.data(), reader.width, reader.height, reader.width * 4, 32,
                                      FI_RGBA_RED_MASK, FI_RGBA_GREEN_MASK, FI_RGBA_BLUE_MASK, TRUE);

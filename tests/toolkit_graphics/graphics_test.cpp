@@ -644,4 +644,131 @@ TEST_F(Graphics, ResourcesOfAnotherWindowDrawNothingThere) {
     EXPECT_GE(first, 0);
 }
 
+// A control-screen-like frame: outlines, rounded and large fills, lines of
+// two widths, triangles and text in colours with alpha over a white clear.
+void drawMixedScene(const ofTrueTypeFont& font, float shift) {
+    ofBackground(255, 255);
+    ofSetColor(0, 0, 255, 200);
+    font.drawString("TIME: 3 : 07", 12 + shift, 40);
+    ofNoFill();
+    ofSetLineWidth(2);
+    ofSetColor(80, 80, 80, 200);
+    ofDrawRectRounded(7, 60, 81, 56, 3);
+    ofDrawRectangle(5.5f, 130.5f, 390, 75);
+    ofFill();
+    ofSetColor(30, 178, 227, 120);
+    ofDrawRectangle(100, 60, 290, 230);  // large: drawn untextured
+    ofSetColor(255, 0, 0);
+    ofDrawRectRounded(120 + shift, 80, 75, 50, 3);
+    ofSetColor(100, 100, 100);
+    ofDrawTriangle(200 - 14 + shift, 250, 200 + 14 + shift, 250, 200 + shift, 268);
+    ofSetLineWidth(1);
+    ofSetColor(80, 80, 80, 100);
+    ofDrawLine(105, 280.5f, 344, 283);
+    ofSetColor(0, 0, 0, 0);  // invisible: skipped
+    ofDrawRectangle(0, 0, kWidth, kHeight);
+}
+
+// The frame cache draws with its samples into a buffer that a window without
+// samples shows: the same pixels as drawing into a window with those samples,
+// in frames drawn anew and in frames shown again from the cache.
+TEST_F(Graphics, FrameCacheShowsWhatAMultisampledWindowShows) {
+    ofTrueTypeFont font;
+    ASSERT_TRUE(font.load(kAccanthis, 24));
+    std::vector<std::vector<unsigned char>> direct;
+    for (float shift : {0.f, 0.f, 7.5f}) {
+        frame([&] { drawMixedScene(font, shift); });
+        direct.push_back(pixels);
+    }
+
+    glfwWindowHint(GLFW_SAMPLES, 0);
+    GLFWwindow* plain = glfwCreateWindow(kWidth, kHeight, "cached window", nullptr, nullptr);
+    ASSERT_NE(plain, nullptr);
+    glfwMakeContextCurrent(plain);
+    {
+        ofTrueTypeFont plainFont;
+        ofGLRenderer cached;
+        cached.setWindowSize(kWidth, kHeight);
+        ofGLRenderer::setCurrent(&cached);
+        ASSERT_TRUE(plainFont.load(kAccanthis, 24));
+        cached.setFrameCache(true, 4);
+        const float shifts[] = {0.f, 0.f, 7.5f};
+        const long redrawsAfter[] = {1, 1, 2};
+        for (int i = 0; i < 3; ++i) {
+            SCOPED_TRACE(i);
+            cached.startFrame();
+            drawMixedScene(plainFont, shifts[i]);
+            cached.finishFrame();
+            EXPECT_EQ(cached.getFrameCacheRedraws(), redrawsAfter[i]);
+            // What the window shows now, read from its back buffer.
+            std::vector<unsigned char> bottomUp(direct[i].size());
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+            glReadBuffer(GL_BACK);
+            glPixelStorei(GL_PACK_ALIGNMENT, 1);
+            glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
+            size_t differing = 0;
+            for (int y = 0; y < kHeight; ++y)
+                for (int x = 0; x < kWidth; ++x) {
+                    const unsigned char* a = &direct[i][(static_cast<size_t>(y) * kWidth + x) * 4];
+                    const unsigned char* b = &bottomUp[(static_cast<size_t>(kHeight - 1 - y) * kWidth + x) * 4];
+                    differing += a[0] != b[0] || a[1] != b[1] || a[2] != b[2];
+                }
+            EXPECT_EQ(differing, 0u);
+        }
+        ofGLRenderer::setCurrent(nullptr);
+    }
+    glfwDestroyWindow(plain);
+    glfwMakeContextCurrent(window);
+    ofGLRenderer::setCurrent(renderer.get());
+}
+
+// What the batch leaves out or draws another way changes no pixel: a quad of
+// fully transparent texels drawn as usual, over content, leaves every channel
+// as it was (so a draw at alpha 0 may be skipped), and a large fill drawn
+// untextured equals the same area filled in small textured pieces.
+TEST_F(Graphics, SkippedAndUntexturedDrawsKeepEveryPixel) {
+    std::vector<unsigned char> clearTexels(64 * 64 * 4, 0);
+    for (size_t i = 0; i < clearTexels.size(); i += 4) clearTexels[i] = clearTexels[i + 1] = 200;
+    ofTexture transparent;
+    ASSERT_TRUE(transparent.allocate(64, 64, GL_RGBA, GL_RGBA, clearTexels.data(), false));
+    ofFbo fbo;
+    fbo.allocate(kWidth, kHeight);
+    const auto content = [] {
+        ofClear(10, 20, 30, 77);
+        for (int i = 0; i < 12; ++i) {
+            ofSetColor(20 * i, 255 - 20 * i, 90, 30 + 18 * i);
+            ofDrawRectangle(13.f * i, 7.f * i, 150, 120);
+        }
+    };
+    std::vector<unsigned char> before, after;
+    frame([&] {
+        fbo.begin();
+        content();
+        ofReadPixelsRGBA(0, 0, kWidth, kHeight, before);
+        ofSetColor(255);
+        transparent.draw(0, 0, kWidth, kHeight);
+        ofReadPixelsRGBA(0, 0, kWidth, kHeight, after);
+        fbo.end();
+    });
+    EXPECT_EQ(before, after) << "blending at alpha 0 changed a channel";
+
+    std::vector<unsigned char> whole, pieces;
+    for (bool inPieces : {false, true}) {
+        frame([&] {
+            fbo.begin();
+            content();
+            ofSetColor(200, 40, 90, 140);
+            if (inPieces) {
+                for (int x = 0; x < 400; x += 200)
+                    for (int y = 0; y < 300; y += 150) ofDrawRectangle(x, y, 200, 150);
+            } else {
+                ofDrawRectangle(0, 0, 400, 300);
+            }
+            ofReadPixelsRGBA(0, 0, kWidth, kHeight, inPieces ? pieces : whole);
+            fbo.end();
+        });
+    }
+    EXPECT_EQ(whole, pieces);
+}
+
 }  // namespace

@@ -1,0 +1,235 @@
+// The frame cache (see ofGLFrameCache.h): two lists of draws and vertices,
+// this frame's and the last one's, compared at the frame's end.
+#include "ofGLFrameCache.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "ofLog.h"
+
+namespace {
+// A control screen's frame takes a few thousand vertices and some hundred
+// draws; a larger frame is drawn directly and compared with none.
+constexpr size_t kVertexCapacity = 1u << 16;
+constexpr size_t kCommandCapacity = 2048;
+}  // namespace
+
+void ofGLSetPixelProjection(int width, int height, bool topDown) {
+    glViewport(0, 0, width, height);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    static const bool clipControl = GLEW_VERSION_4_5 || GLEW_ARB_clip_control;
+    if (clipControl) {
+        glClipControl(topDown ? GL_UPPER_LEFT : GL_LOWER_LEFT, GL_NEGATIVE_ONE_TO_ONE);
+        glOrtho(0, width, height, 0, -1, 1);
+    } else if (topDown) {
+        // Close, but edges on pixel boundaries may fall to other pixels.
+        glOrtho(0, width, 0, height, -1, 1);
+    } else {
+        glOrtho(0, width, height, 0, -1, 1);
+    }
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+}
+
+void ofGLDrawVertices(const ofGLVertex* vertices, size_t count, GLenum mode, unsigned texture,
+                      float lineWidth) {
+    if (texture == 0) {
+        glDisable(GL_TEXTURE_2D);
+    } else {
+        glEnable(GL_TEXTURE_2D);
+        glBindTexture(GL_TEXTURE_2D, texture);
+    }
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glEnableClientState(GL_COLOR_ARRAY);
+    glDisableClientState(GL_NORMAL_ARRAY);
+    glVertexPointer(2, GL_FLOAT, sizeof(ofGLVertex), &vertices->x);
+    glTexCoordPointer(2, GL_FLOAT, sizeof(ofGLVertex), &vertices->u);
+    glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(ofGLVertex), &vertices->r);
+    if (mode == GL_LINES) glLineWidth(lineWidth);
+    glDrawArrays(mode, 0, static_cast<GLsizei>(count));
+}
+
+struct ofGLFrameCache::Command {
+    bool isClear = false;
+    GLenum mode = GL_TRIANGLES;
+    unsigned texture = 0;
+    float lineWidth = 1;
+    int clear[4] = {0, 0, 0, 0};
+    size_t first = 0, count = 0;
+    bool operator==(const Command& o) const {
+        return isClear == o.isClear && mode == o.mode && texture == o.texture &&
+               lineWidth == o.lineWidth && std::memcmp(clear, o.clear, sizeof clear) == 0 &&
+               first == o.first && count == o.count;
+    }
+};
+
+struct ofGLFrameCache::Frame {
+    // Default-initialised: untouched pages take no memory.
+    std::unique_ptr<ofGLVertex[]> vertices{new ofGLVertex[kVertexCapacity]};
+    std::unique_ptr<Command[]> commands{new Command[kCommandCapacity]};
+    size_t numVertices = 0, numCommands = 0;
+    void reset() { numVertices = numCommands = 0; }
+};
+
+ofGLFrameCache::ofGLFrameCache(int samples) : current(new Frame), last(new Frame), samples(std::max(0, samples)) {}
+
+ofGLFrameCache::~ofGLFrameCache() {
+    if (cacheFramebuffer) glDeleteFramebuffers(1, &cacheFramebuffer);
+    if (cacheRenderbuffer) glDeleteRenderbuffers(1, &cacheRenderbuffer);
+    if (resolveFramebuffer) glDeleteFramebuffers(1, &resolveFramebuffer);
+    if (resolveRenderbuffer) glDeleteRenderbuffers(1, &resolveRenderbuffer);
+}
+
+bool ofGLFrameCache::recordDraw(const ofGLVertex* vertices, size_t count, GLenum mode,
+                                unsigned texture, float lineWidth) {
+    Frame& f = *current;
+    if (!listComplete || f.numCommands == kCommandCapacity || f.numVertices + count > kVertexCapacity) {
+        listComplete = false;
+        return false;
+    }
+    Command& c = f.commands[f.numCommands++];
+    c = Command{};
+    c.mode = mode;
+    c.texture = texture;
+    c.lineWidth = mode == GL_LINES ? lineWidth : 1;
+    c.first = f.numVertices;
+    c.count = count;
+    std::memcpy(&f.vertices[f.numVertices], vertices, count * sizeof(ofGLVertex));
+    f.numVertices += count;
+    return true;
+}
+
+bool ofGLFrameCache::recordClear(const int rgba[4]) {
+    Frame& f = *current;
+    if (!listComplete || f.numCommands == kCommandCapacity) {
+        listComplete = false;
+        return false;
+    }
+    Command& c = f.commands[f.numCommands++];
+    c = Command{};
+    c.isClear = true;
+    std::memcpy(c.clear, rgba, sizeof c.clear);
+    return true;
+}
+
+bool ofGLFrameCache::uses(unsigned texture) const {
+    for (const Frame* f : {current.get(), last.get()})
+        for (size_t i = 0; i < f->numCommands; ++i)
+            if (!f->commands[i].isClear && f->commands[i].texture == texture) return true;
+    return false;
+}
+
+void ofGLFrameCache::forget(unsigned texture) {
+    // A new texture may get the same name with other texels.
+    if (uses(texture)) lastComparable = false;
+}
+
+bool ofGLFrameCache::ensureBuffers(int width, int height) {
+    if (cacheFramebuffer && cacheWidth == width && cacheHeight == height) return true;
+    if (width <= 0 || height <= 0) return false;
+    GLint previous = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+    if (!cacheFramebuffer) {
+        glGenFramebuffers(1, &cacheFramebuffer);
+        glGenRenderbuffers(1, &cacheRenderbuffer);
+    }
+    glBindRenderbuffer(GL_RENDERBUFFER, cacheRenderbuffer);
+    if (samples > 0)
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, width, height);
+    else
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+    glBindFramebuffer(GL_FRAMEBUFFER, cacheFramebuffer);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, cacheRenderbuffer);
+    bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    if (samples > 0) {
+        if (!resolveFramebuffer) {
+            glGenFramebuffers(1, &resolveFramebuffer);
+            glGenRenderbuffers(1, &resolveRenderbuffer);
+        }
+        glBindRenderbuffer(GL_RENDERBUFFER, resolveRenderbuffer);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+        glBindFramebuffer(GL_FRAMEBUFFER, resolveFramebuffer);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, resolveRenderbuffer);
+        complete = complete && glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+    if (!complete) {
+        ofLogError("ofGLFrameCache") << "the " << width << "x" << height << " frame cache is not complete";
+        return false;
+    }
+    cacheWidth = width;
+    cacheHeight = height;
+    lastComparable = false;
+    return true;
+}
+
+void ofGLFrameCache::resolve(int width, int height) {
+    if (samples == 0) return;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, cacheFramebuffer);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFramebuffer);
+    glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, cacheFramebuffer);
+}
+
+void ofGLFrameCache::replay(const Frame& frame, int width, int height) {
+    glBindFramebuffer(GL_FRAMEBUFFER, cacheFramebuffer);
+    ofGLSetPixelProjection(width, height, true);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    for (size_t i = 0; i < frame.numCommands; ++i) {
+        const Command& c = frame.commands[i];
+        if (c.isClear) {
+            glClearColor(c.clear[0] / 255.f, c.clear[1] / 255.f, c.clear[2] / 255.f, c.clear[3] / 255.f);
+            glClear(GL_COLOR_BUFFER_BIT);
+        } else {
+            ofGLDrawVertices(&frame.vertices[c.first], c.count, c.mode, c.texture, c.lineWidth);
+        }
+    }
+    ++redraws;
+}
+
+void ofGLFrameCache::materialize(int width, int height) {
+    if (!isDeferring) return;
+    isDeferring = false;
+    if (!ensureBuffers(width, height)) return;
+    replay(*current, width, height);
+}
+
+bool ofGLFrameCache::sameAsLast() const {
+    const Frame& a = *current;
+    const Frame& b = *last;
+    if (!lastComparable || a.numCommands != b.numCommands || a.numVertices != b.numVertices) return false;
+    for (size_t i = 0; i < a.numCommands; ++i)
+        if (!(a.commands[i] == b.commands[i])) return false;
+    return std::memcmp(a.vertices.get(), b.vertices.get(), a.numVertices * sizeof(ofGLVertex)) == 0;
+}
+
+void ofGLFrameCache::present(int width, int height) {
+    if (ensureBuffers(width, height)) {
+        // A frame that materialized was drawn already.
+        const bool redraw = !isDeferring || !listComplete || !sameAsLast();
+        if (isDeferring && redraw) replay(*current, width, height);
+        if (redraw) resolve(width, height);
+        lastComparable = listComplete;
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, samples > 0 ? resolveFramebuffer : cacheFramebuffer);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glBlitFramebuffer(0, 0, width, height, 0, height, width, 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        if (glGetError() != GL_NO_ERROR && !warnedBlit) {
+            warnedBlit = true;
+            ofLogError("ofGLFrameCache") << "the window refused the frame cache's copy";
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, cacheFramebuffer);
+    }
+    std::swap(current, last);
+    current->reset();
+    isDeferring = true;
+    listComplete = true;
+}
+
+unsigned ofGLFrameCache::resolved(int width, int height) {
+    if (!ensureBuffers(width, height)) return 0;
+    resolve(width, height);
+    return samples > 0 ? resolveFramebuffer : cacheFramebuffer;
+}
