@@ -208,8 +208,8 @@ TEST_F(LivePatch, SineComesBackAsPitchAndLoudnessOnEveryVoiceAndSilenceSendsNoth
     for (int i = 0; i < 8; ++i) {
         SCOPED_TRACE(i);
         EXPECT_NEAR(recorder->last(voiceName("Pitch", i)), 69.0f, 0.2f);
-        // A 0.5 sine is an RMS of 0.354, 91 dB on the scale where 100 is an RMS of 1.
-        EXPECT_NEAR(recorder->last(voiceName("Amplitude", i)), 91.0f, 1.5f);
+        // A 0.5 sine is an RMS of 0.354, -9 dBFS: 106 + 1.3 x -9 = 94.3 on the trigger scale.
+        EXPECT_NEAR(recorder->last(voiceName("Amplitude", i)), 94.3f, 1.5f);
         EXPECT_GT(recorder->last(voiceName("Amplitude", i)), 30.0f);
     }
     // Voice i follows voice 0 by 40 ms a step: the first pitch of voice 7 comes
