@@ -301,6 +301,53 @@ TEST_F(Features, TheLiveInputIsSilentDuringTheSoundfileRunAndComesBackWithoutACl
     EXPECT_LE(largestStep(stream.kept, endFrame, endFrame + settle), ownSteps * 1.05);
 }
 
+TEST_F(Features, WithoutAReadableSoundFileTheSoundfileRunIsSilentAndSaysSo) {
+    // The patch from a copy of its folder, alone on the search path, with the
+    // sound file missing or broken.
+    const fs::path copy = freshFolder("no sound file");
+    fs::create_directories(copy);
+    for (const auto& entry : fs::directory_iterator(LIVE_PATCH_FOLDER))
+        if (entry.path().extension() == ".pd") fs::copy_file(entry.path(), copy / entry.path().filename());
+    engine->clearSearchPath();
+    engine->addToSearchPath(copy.string());
+    const Signal live = [](int c, long n) { return c == 0 ? sine(1000, 0.1, n) : 0.0f; };
+    const struct {
+        const char* what;
+        const char* contents;  // nullptr: no file
+        const char* line;
+    } cases[] = {
+        {"missing", nullptr, "_mainplus: no sound file soundfile.wav: the soundfile run is silent"},
+        {"not a sound file", "not a sound file at all", "soundfile.wav"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(copy / "soundfile.wav");
+        if (c.contents) std::ofstream(copy / "soundfile.wav") << c.contents;
+        engine->closePatch(patch);
+        patch = engine->openPatch("_mainplus.pd", copy.string());
+        ASSERT_TRUE(patch.isValid());
+        sendLevels(1, 1, 0, 1, 0, 0, 1);
+        stream.run(0.3, live);
+        recorder->reset();
+        send("TO_PD", "playval", 1);
+        send("TO_PD", "start", 1);
+        stream.keep = true;
+        stream.kept.clear();
+        stream.run(1.0, live);
+        stream.keep = false;
+        bool named = false;
+        for (const std::string& line : recorder->printed()) named = named || line.find(c.line) != std::string::npos;
+        EXPECT_TRUE(named) << printedLines();
+        EXPECT_LT(rms(stream.kept, 2, 0, stream.kept.size() / 4, stream.kept.size() / 2), 1e-3) << "not silent";
+        EXPECT_GT(recorder->last("Amplitude0"), -1.0f) << "the analysis stopped";
+    }
+    engine->clearSearchPath();
+    engine->addToSearchPath(LIVE_PATCH_FOLDER);
+    engine->closePatch(patch);
+    patch = engine->openPatch("_mainplus.pd", LIVE_PATCH_FOLDER);
+    fs::remove_all(copy);
+}
+
 // ------------------------------------------------------------- curve voices
 
 TEST_F(Features, ACurveVoiceSoundsAtItsPlaceAndFadesAway) {
