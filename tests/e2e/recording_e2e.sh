@@ -82,7 +82,7 @@ le32() { od -An -tu4 -j "$1" -N4 "$take" | tr -d ' '; }
 size=$(stat -c %s "$take")
 riff=$(le32 4); data=$(le32 40)
 [ "$riff" = $((data + 36)) ] || fail "RIFF size $riff does not cover the data chunk of $data bytes"
-[ "$data" = $((frames * 9)) ] || fail "pd read $frames frames of a $data-byte data chunk"
+[ "$frames" = $((data / 9)) ] || fail "pd read $frames frames of a $data-byte data chunk"
 on_disk=$(((size - 44) / 9))
 [ "$frames" -le "$on_disk" ] && [ $((on_disk - frames)) -le $((on_disk / 1000 + 16)) ] ||
   fail "the header declares $frames frames, the file holds $on_disk"
