@@ -94,6 +94,7 @@ void ofxPd::audioOut(float* output, int frames, int nChannels) {
         }
         const size_t done = static_cast<size_t>(ticks) * blockSize() * nChannels;
         std::fill(output + done, output + static_cast<size_t>(frames) * nChannels, 0.0f);
+        fadeOutAfterClose(output, frames, nChannels);
     } catch (const std::exception&) {
         ofLogError("Pd") << "could not process output buffer";
     }
@@ -113,6 +114,19 @@ pd::Patch ofxPd::openPatch(const std::string& file, const std::string& folder) {
 void ofxPd::closePatch(pd::Patch& patch) {
     Lock lock(mutex());
     PdBase::closePatch(patch);
+    fadeFrom_ = lastFrame_;
+    fadeFramesLeft_ = closeFadeFrames;
+}
+
+// Audio thread, lock held.
+void ofxPd::fadeOutAfterClose(float* output, int frames, int nChannels) {
+    const int channels = std::min(nChannels, maxFadeChannels);
+    for (int i = 0; i < frames && fadeFramesLeft_ > 0; ++i, --fadeFramesLeft_) {
+        const float share = float(fadeFramesLeft_) / closeFadeFrames;
+        for (int c = 0; c < channels; ++c) output[size_t(i) * nChannels + c] += fadeFrom_[c] * share;
+    }
+    if (frames > 0)
+        for (int c = 0; c < channels; ++c) lastFrame_[c] = output[size_t(frames - 1) * nChannels + c];
 }
 
 void ofxPd::addToSearchPath(const std::string& folder) {

@@ -7,6 +7,7 @@
 // is recursive: a receiver that calls back into the wrapper does not block.
 #pragma once
 
+#include <array>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -76,6 +77,16 @@ private:
     bool init(int numInChannels, int numOutChannels, int sampleRate, bool queued) override;
     // Restarts audio for a buffer of this shape; called with the lock held.
     void adoptShape(int bufferSize, int numInChannels, int numOutChannels);
+
+    // Ends the closed patch's sound in a short ramp from the last frame it
+    // played, added to what follows: a close never steps the output to 0.
+    void fadeOutAfterClose(float* output, int frames, int nChannels);
+
+    static constexpr int closeFadeFrames = 512;
+    static constexpr int maxFadeChannels = 8;
+    std::array<float, maxFadeChannels> lastFrame_{};
+    std::array<float, maxFadeChannels> fadeFrom_{};
+    int fadeFramesLeft_ = 0;
 
     int ticksPerBuffer_ = 32;
     int bufferFrames_ = 32 * 64;

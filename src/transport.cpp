@@ -1,18 +1,36 @@
 // Transport: the keys and the two transport buttons of the control window
 // start and stop a performance; a stop defers the reset to the next frame.
 // Main thread only.
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <future>
+#include <memory>
+#include <thread>
 
 #include "ofApp.h"
 
 namespace {
 float now() { return static_cast<float>(ofGetElapsedTimeMillis()); }
+
+// Closing the patch makes its recorder finish a take's file: the engine
+// waits for the writer thread to write the rest and the header. Bounded, so
+// a stuck engine cannot hold up the exit.
+void closePatchWithin(ofxPd& engine, pd::Patch& patch, std::chrono::milliseconds limit) {
+    auto done = std::make_shared<std::promise<void>>();
+    std::future<void> closed = done->get_future();
+    std::thread([&engine, &patch, done] {
+        engine.closePatch(patch);
+        done->set_value();
+    }).detach();
+    closed.wait_for(limit);
+}
 }  // namespace
 
 void ofApp::keyPressed(int key) {
     if (key == 27) {
         sendToPd("TO_PD", "stop", 1);
+        closePatchWithin(pdWrapper, patch, std::chrono::milliseconds(500));
         // The audio thread may be inside the engine: leave without running
         // static destructors under it. Standard output is flushed first.
         std::fflush(stdout);

@@ -4,99 +4,21 @@
 // close and reopen with the levels sent right after.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cmath>
-#include <functional>
-#include <mutex>
-#include <string>
-#include <vector>
+#include "patchHarness.h"
 
-#include "ofLog.h"
-#include "ofxPd.h"
+using namespace patchtest;
 
 namespace {
 
-constexpr int sampleRate = 44100;
-constexpr int frames = 2048;
-constexpr double pi = 3.14159265358979323846;
-constexpr double bufferSeconds = double(frames) / sampleRate;
-
-const char* const meters[] = {"inlev", "amplev", "fxLlev", "fxRlev", "masterlevL", "masterlevR"};
-
-std::string voiceName(const char* kind, int i) { return kind + std::to_string(i); }
-
-struct Recorder : pd::PdReceiver {
-    std::mutex m;
-    std::vector<std::string> prints;
-    std::vector<std::pair<std::string, float>> floats;
-
-    void print(const std::string& message) override {
-        std::lock_guard<std::mutex> hold(m);
-        prints.push_back(message);
-    }
-    void receiveFloat(const std::string& dest, float value) override {
-        std::lock_guard<std::mutex> hold(m);
-        floats.emplace_back(dest, value);
-    }
-    std::vector<float> on(const std::string& dest) {
-        std::lock_guard<std::mutex> hold(m);
-        std::vector<float> out;
-        for (auto& f : floats)
-            if (f.first == dest) out.push_back(f.second);
-        return out;
-    }
-    float last(const std::string& dest) {
-        const std::vector<float> v = on(dest);
-        return v.empty() ? NAN : v.back();
-    }
-    void reset() {
-        std::lock_guard<std::mutex> hold(m);
-        prints.clear();
-        floats.clear();
-    }
-};
-
-ofxPd* engine = nullptr;
 Recorder* recorder = nullptr;
-pd::Patch patch;
 std::vector<std::string> linesAtOpen;
-
-void send(const std::string& dest, const std::string& key, float value) {
-    engine->startMessage();
-    engine->addSymbol(key);
-    engine->addFloat(value);
-    engine->finishList(dest);
-}
-
-// The seven levels in the order the reset sends them.
-void sendLevels(float input, float fx, float inst, float master, float decay, float wet, float dry) {
-    send("TO_PD_LEVS", "inputlev", input);
-    send("TO_PD_LEVS", "fxlev", fx);
-    send("TO_PD_LEVS", "ampinstlev", inst);
-    send("TO_PD_LEVS", "masterlev", master);
-    send("TO_PD_LEVS", "rvblev", decay);
-    send("TO_PD_LEVS", "rvbwetlev", wet);
-    send("TO_PD_LEVS", "rvbdrylev", dry);
-}
-void sendDefaultLevels() { sendLevels(1, 1, 0.2f, 1, 80, 0.8f, 0.9f); }
 
 class PatchEnvironment : public ::testing::Environment {
 public:
     void SetUp() override {
-        engine = new ofxPd;
         recorder = new Recorder;
-        ASSERT_TRUE(engine->init(2, 2, sampleRate, frames / 64, false));
-        engine->addReceiver(*recorder);
-        for (const char* m : meters) engine->subscribe(m);
-        for (int i = 0; i < 8; ++i) {
-            engine->subscribe(voiceName("Amplitude", i));
-            engine->subscribe(voiceName("Pitch", i));
-        }
-        engine->addToSearchPath(LIVE_PATCH_FOLDER);  // as the program does
-        engine->start();
-        patch = engine->openPatch("_mainplus.pd", LIVE_PATCH_FOLDER);
-        std::lock_guard<std::mutex> hold(recorder->m);
-        linesAtOpen = recorder->prints;
+        ASSERT_TRUE(openEngine(*recorder));
+        linesAtOpen = recorder->printed();
     }
     void TearDown() override {
         engine->closePatch(patch);
@@ -105,37 +27,6 @@ public:
     }
 };
 const auto* environment = ::testing::AddGlobalTestEnvironment(new PatchEnvironment);
-
-using Signal = std::function<float(int channel, long frame)>;
-
-float sine(double hz, double amplitude, long n) {
-    return float(amplitude * std::sin(2 * pi * hz * double(n) / sampleRate));
-}
-const Signal silence = [](int, long) { return 0.0f; };
-const Signal sineOnFirst = [](int c, long n) { return c == 0 ? sine(440, 0.5, n) : 0.0f; };
-
-// Runs the engine as the sound stream would for about `seconds`; keeps the
-// last output buffer.
-struct Stream {
-    int inChannels;
-    std::vector<float> in, out;
-    long frame = 0;
-    float outputPeak = 0;
-
-    explicit Stream(int channels = 2) : inChannels(channels), in(size_t(frames) * channels), out(size_t(frames) * 2) {}
-
-    void run(double seconds, const Signal& fill) {
-        const int buffers = int(std::ceil(seconds / bufferSeconds));
-        for (int b = 0; b < buffers; ++b) {
-            for (int i = 0; i < frames; ++i)
-                for (int c = 0; c < inChannels; ++c) in[size_t(i) * inChannels + c] = fill(c, frame + i);
-            frame += frames;
-            engine->audioIn(in.data(), frames, inChannels);
-            engine->audioOut(out.data(), frames, 2);
-            for (float s : out) outputPeak = std::max(outputPeak, std::fabs(s));
-        }
-    }
-};
 
 class LivePatch : public ::testing::Test {
 protected:
@@ -163,7 +54,8 @@ TEST_F(LivePatch, OpensAndTakesTheWholeVocabularyWithoutALine) {
         {"CURVESONOFF", {"c0", "c3", "c6"}},
     };
     for (const auto& [dest, keys] : vocabulary)
-        for (const std::string& key : keys) send(dest, key, key == "rvblev" ? 80 : 0);
+        for (const std::string& key : keys)
+            send(dest, key, key == "rvblev" ? 80 : key == "lopitch" ? 55 : key == "hipitch" ? 91 : 0);
     engine->startMessage();
     engine->addSymbol("desktop");
     engine->addSymbol("/home/someone/Desktop");
@@ -208,8 +100,8 @@ TEST_F(LivePatch, SineComesBackAsPitchAndLoudnessOnEveryVoiceAndSilenceSendsNoth
     for (int i = 0; i < 8; ++i) {
         SCOPED_TRACE(i);
         EXPECT_NEAR(recorder->last(voiceName("Pitch", i)), 69.0f, 0.2f);
-        // A 0.5 sine is an RMS of 0.354, 91 dB on the scale where 100 is an RMS of 1.
-        EXPECT_NEAR(recorder->last(voiceName("Amplitude", i)), 91.0f, 1.5f);
+        // A 0.5 sine is an RMS of 0.354, -9 dBFS: 106 + 1.3 x -9 = 94.3 on the trigger scale.
+        EXPECT_NEAR(recorder->last(voiceName("Amplitude", i)), 94.3f, 1.5f);
         EXPECT_GT(recorder->last(voiceName("Amplitude", i)), 30.0f);
     }
     // Voice i follows voice 0 by 40 ms a step: the first pitch of voice 7 comes
