@@ -7,6 +7,37 @@ namespace {
 constexpr int pdBlockSize = 64;
 constexpr int pdTicksPerBuffer = 32;
 constexpr int sampleRate = 44100;
+
+// The system's default audio interface, chosen as RtAudio's own constructor
+// chooses it (the first compiled interface that lists a device, else the last
+// one), but keeping the count that choice asks for: under JACK every count is
+// one more client connection, about a server period long.
+std::shared_ptr<RtAudio> openDefaultInterface(unsigned& deviceCount) {
+    std::vector<RtAudio::Api> apis;
+    RtAudio::getCompiledApi(apis);
+    std::shared_ptr<RtAudio> audio;
+    for (RtAudio::Api api : apis) {
+        audio = std::make_shared<RtAudio>(api);
+        deviceCount = audio->getDeviceCount();
+        if (deviceCount > 0) return audio;
+    }
+    if (!audio) {
+        audio = std::make_shared<RtAudio>();
+        deviceCount = audio->getDeviceCount();
+    }
+    return audio;
+}
+
+// RtAudio's default-device queries fetch every record again (no Linux
+// interface of it knows a default of its own): read the default off the
+// records already listed, as those queries do. The library is asked only when
+// the listing stopped early.
+unsigned defaultDevice(const std::vector<RtAudio::DeviceInfo>& devices, unsigned deviceCount,
+                       bool RtAudio::DeviceInfo::*isDefault, RtAudio& audio, unsigned (RtAudio::*ask)()) {
+    for (unsigned i = 0; i < devices.size(); ++i)
+        if (devices[i].*isDefault) return i;
+    return devices.size() < deviceCount ? (audio.*ask)() : 0;
+}
 }  // namespace
 
 void ofApp::setup() {
@@ -111,13 +142,14 @@ void ofApp::setup() {
 }
 
 bool ofApp::startAudio() {
+    unsigned listed = 0;
     try {
-        deviceProbe = std::make_shared<RtAudio>();
+        deviceProbe = openDefaultInterface(listed);
     } catch (RtAudioError& error) {
         error.printMessage();
         return false;
     }
-    deviceCount = static_cast<int>(deviceProbe->getDeviceCount());
+    deviceCount = static_cast<int>(listed);
     try {
         for (int i = 0; i < deviceCount; ++i) audioDevices.push_back(deviceProbe->getDeviceInfo(i));
     } catch (RtAudioError& error) {
@@ -125,15 +157,26 @@ bool ofApp::startAudio() {
     }
     // With no audio server the library lists no devices but still reports
     // default index 0: the names then stay empty instead of reading past the list.
-    const unsigned defaultOutput = deviceProbe->getDefaultOutputDevice();
-    const unsigned defaultInput = deviceProbe->getDefaultInputDevice();
+    const unsigned defaultOutput = defaultDevice(audioDevices, listed, &RtAudio::DeviceInfo::isDefaultOutput,
+                                                 *deviceProbe, &RtAudio::getDefaultOutputDevice);
+    const unsigned defaultInput = defaultDevice(audioDevices, listed, &RtAudio::DeviceInfo::isDefaultInput,
+                                                *deviceProbe, &RtAudio::getDefaultInputDevice);
+    const bool inputListed = defaultInput < audioDevices.size();
     if (defaultOutput < audioDevices.size()) outputDeviceName = audioDevices[defaultOutput].name;
-    if (defaultInput < audioDevices.size()) inputDeviceName = audioDevices[defaultInput].name;
+    if (inputListed) inputDeviceName = audioDevices[defaultInput].name;
 
-    inputChannels = defaultInput != 0 ? 4 : 2;
+    // Under JACK, PulseAudio and ALSA the default input is nearly always
+    // device 0, so its index says nothing: its own inputs decide.
+    inputChannels = inputListed && audioDevices[defaultInput].inputChannels >= 4 ? 4 : 2;
     outputChannels = 2;
 
-    soundStream.setup(this, outputChannels, inputChannels, sampleRate, pdBlockSize * pdTicksPerBuffer, 3);
+    // The stream opens on the devices just found, under the program's name.
+    ofSoundStreamDevices devices;
+    devices.api = deviceProbe->getCurrentApi();
+    devices.outputDevice = static_cast<int>(defaultOutput);
+    devices.inputDevice = static_cast<int>(defaultInput);
+    devices.clientName = "Velmoor";
+    soundStream.setup(this, outputChannels, inputChannels, sampleRate, pdBlockSize * pdTicksPerBuffer, 3, devices);
     return true;
 }
 
