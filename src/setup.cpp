@@ -1,43 +1,13 @@
 // Performance set-up of the control window, and its per-frame background.
 #include <cstdio>
 
+#include "audioProbe.h"
 #include "ofApp.h"
 
 namespace {
 constexpr int pdBlockSize = 64;
 constexpr int pdTicksPerBuffer = 32;
 constexpr int sampleRate = 44100;
-
-// The system's default audio interface, chosen as RtAudio's own constructor
-// chooses it (the first compiled interface that lists a device, else the last
-// one), but keeping the count that choice asks for: under JACK every count is
-// one more client connection, about a server period long.
-std::shared_ptr<RtAudio> openDefaultInterface(unsigned& deviceCount) {
-    std::vector<RtAudio::Api> apis;
-    RtAudio::getCompiledApi(apis);
-    std::shared_ptr<RtAudio> audio;
-    for (RtAudio::Api api : apis) {
-        audio = std::make_shared<RtAudio>(api);
-        deviceCount = audio->getDeviceCount();
-        if (deviceCount > 0) return audio;
-    }
-    if (!audio) {
-        audio = std::make_shared<RtAudio>();
-        deviceCount = audio->getDeviceCount();
-    }
-    return audio;
-}
-
-// RtAudio's default-device queries fetch every record again (no Linux
-// interface of it knows a default of its own): read the default off the
-// records already listed, as those queries do. The library is asked only when
-// the listing stopped early.
-unsigned defaultDevice(const std::vector<RtAudio::DeviceInfo>& devices, unsigned deviceCount,
-                       bool RtAudio::DeviceInfo::*isDefault, RtAudio& audio, unsigned (RtAudio::*ask)()) {
-    for (unsigned i = 0; i < devices.size(); ++i)
-        if (devices[i].*isDefault) return i;
-    return devices.size() < deviceCount ? (audio.*ask)() : 0;
-}
 }  // namespace
 
 void ofApp::setup() {
@@ -142,25 +112,21 @@ void ofApp::setup() {
 }
 
 bool ofApp::startAudio() {
-    unsigned listed = 0;
-    try {
-        deviceProbe = openDefaultInterface(listed);
-    } catch (RtAudioError& error) {
-        error.printMessage();
+    // Started with the object; a second set-up probes again.
+    AudioProbe probe = pendingAudioProbe.valid() ? pendingAudioProbe.get() : probeAudioDevices();
+    if (probe.constructionError) {
+        probe.constructionError->printMessage();
         return false;
     }
-    deviceCount = static_cast<int>(listed);
-    try {
-        for (int i = 0; i < deviceCount; ++i) audioDevices.push_back(deviceProbe->getDeviceInfo(i));
-    } catch (RtAudioError& error) {
-        error.printMessage();
-    }
+    if (probe.listingError) probe.listingError->printMessage();
+    const unsigned defaultOutput = probe.defaultOutputDevice();
+    const unsigned defaultInput = probe.defaultInputDevice();
+    deviceProbe = probe.audio;
+    deviceCount = static_cast<int>(probe.deviceCount);
+    audioDevices = std::move(probe.devices);
+
     // With no audio server the library lists no devices but still reports
     // default index 0: the names then stay empty instead of reading past the list.
-    const unsigned defaultOutput = defaultDevice(audioDevices, listed, &RtAudio::DeviceInfo::isDefaultOutput,
-                                                 *deviceProbe, &RtAudio::getDefaultOutputDevice);
-    const unsigned defaultInput = defaultDevice(audioDevices, listed, &RtAudio::DeviceInfo::isDefaultInput,
-                                                *deviceProbe, &RtAudio::getDefaultInputDevice);
     const bool inputListed = defaultInput < audioDevices.size();
     if (defaultOutput < audioDevices.size()) outputDeviceName = audioDevices[defaultOutput].name;
     if (inputListed) inputDeviceName = audioDevices[defaultInput].name;
