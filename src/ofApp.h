@@ -11,6 +11,7 @@
 
 #include <RtAudio.h>
 
+#include "audioProbe.h"
 #include "ofMain.h"
 #include "ofxPd.h"
 #include "relaxedFloat.h"
@@ -85,6 +86,8 @@ public:
     pd::Patch patch;
     std::vector<RtAudio::DeviceInfo> audioDevices;
     std::shared_ptr<RtAudio> deviceProbe;
+    // Running from construction on; the set-up takes it at its probe step.
+    std::future<AudioProbe> pendingAudioProbe = startAudioProbe();
     std::string outputDeviceName, inputDeviceName;
     std::vector<int> curveOn;
     ofFbo scoreFbo;

@@ -1,6 +1,7 @@
 // Performance set-up of the control window, and its per-frame background.
 #include <cstdio>
 
+#include "audioProbe.h"
 #include "ofApp.h"
 
 namespace {
@@ -115,29 +116,37 @@ void ofApp::setup() {
 }
 
 bool ofApp::startAudio() {
-    try {
-        deviceProbe = std::make_shared<RtAudio>();
-    } catch (RtAudioError& error) {
-        error.printMessage();
+    // Started with the object; a second set-up probes again.
+    AudioProbe probe = pendingAudioProbe.valid() ? pendingAudioProbe.get() : probeAudioDevices();
+    if (probe.constructionError) {
+        probe.constructionError->printMessage();
         return false;
     }
-    deviceCount = static_cast<int>(deviceProbe->getDeviceCount());
-    try {
-        for (int i = 0; i < deviceCount; ++i) audioDevices.push_back(deviceProbe->getDeviceInfo(i));
-    } catch (RtAudioError& error) {
-        error.printMessage();
-    }
+    if (probe.listingError) probe.listingError->printMessage();
+    const unsigned defaultOutput = probe.defaultOutputDevice();
+    const unsigned defaultInput = probe.defaultInputDevice();
+    deviceProbe = probe.audio;
+    deviceCount = static_cast<int>(probe.deviceCount);
+    audioDevices = std::move(probe.devices);
+
     // With no audio server the library lists no devices but still reports
     // default index 0: the names then stay empty instead of reading past the list.
-    const unsigned defaultOutput = deviceProbe->getDefaultOutputDevice();
-    const unsigned defaultInput = deviceProbe->getDefaultInputDevice();
+    const bool inputListed = defaultInput < audioDevices.size();
     if (defaultOutput < audioDevices.size()) outputDeviceName = audioDevices[defaultOutput].name;
-    if (defaultInput < audioDevices.size()) inputDeviceName = audioDevices[defaultInput].name;
+    if (inputListed) inputDeviceName = audioDevices[defaultInput].name;
 
-    inputChannels = defaultInput != 0 ? 4 : 2;
+    // Under JACK, PulseAudio and ALSA the default input is nearly always
+    // device 0, so its index says nothing: its own inputs decide.
+    inputChannels = inputListed && audioDevices[defaultInput].inputChannels >= 4 ? 4 : 2;
     outputChannels = 2;
 
-    soundStream.setup(this, outputChannels, inputChannels, sampleRate, pdBlockSize * pdTicksPerBuffer, 3);
+    // The stream opens on the devices just found, under the program's name.
+    ofSoundStreamDevices devices;
+    devices.api = deviceProbe->getCurrentApi();
+    devices.outputDevice = static_cast<int>(defaultOutput);
+    devices.inputDevice = static_cast<int>(defaultInput);
+    devices.clientName = "Velmoor";
+    soundStream.setup(this, outputChannels, inputChannels, sampleRate, pdBlockSize * pdTicksPerBuffer, 3, devices);
     return true;
 }
 

@@ -16,7 +16,7 @@ ofRtAudioSoundStream::ofRtAudioSoundStream() = default;
 ofRtAudioSoundStream::~ofRtAudioSoundStream() { close(); }
 
 bool ofRtAudioSoundStream::setup(ofBaseApp* application, int outChannels, int inChannels, int rate, int frames,
-                          int nBuffers) {
+                                 int nBuffers, const ofSoundStreamDevices& devices) {
     close();
     app = application;
     inputChannels = inChannels > 0 ? inChannels : 0;
@@ -25,14 +25,18 @@ bool ofRtAudioSoundStream::setup(ofBaseApp* application, int outChannels, int in
     bufferSize = frames;
     tickCount.store(0, std::memory_order_relaxed);
     try {
-        audio = std::make_unique<RtAudio>();
+        audio = devices.api >= 0 ? std::make_unique<RtAudio>(static_cast<RtAudio::Api>(devices.api))
+                                 : std::make_unique<RtAudio>();
         RtAudio::StreamParameters output, input;
-        output.deviceId = audio->getDefaultOutputDevice();
+        output.deviceId = devices.outputDevice >= 0 ? static_cast<unsigned>(devices.outputDevice)
+                                                    : audio->getDefaultOutputDevice();
         output.nChannels = static_cast<unsigned>(outputChannels);
-        input.deviceId = audio->getDefaultInputDevice();
+        input.deviceId = devices.inputDevice >= 0 ? static_cast<unsigned>(devices.inputDevice)
+                                                  : audio->getDefaultInputDevice();
         input.nChannels = static_cast<unsigned>(inputChannels);
         RtAudio::StreamOptions options;
         options.numberOfBuffers = nBuffers > 0 ? static_cast<unsigned>(nBuffers) : 0;
+        options.streamName = devices.clientName;
         unsigned bufferFrames = frames > 0 ? static_cast<unsigned>(frames) : 0;
         audio->openStream(outputChannels > 0 ? &output : nullptr, inputChannels > 0 ? &input : nullptr,
                           RTAUDIO_FLOAT32, static_cast<unsigned>(rate), &bufferFrames, &ofRtAudioSoundStream::callback,

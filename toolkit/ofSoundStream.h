@@ -6,9 +6,21 @@
 
 #include <atomic>
 #include <memory>
+#include <string>
 
 class RtAudio;
 class ofBaseApp;
+
+// Where a stream opens. By default the system's default audio interface and
+// its default devices; a caller that has already probed the devices names
+// them here, which spares the audio server the library's own look-ups (under
+// JACK each one is a client connection, about a server period long).
+struct ofSoundStreamDevices {
+    int api = -1;           // an RtAudio::Api; -1 for the system's default interface
+    int outputDevice = -1;  // a device index of that interface; -1 for its default
+    int inputDevice = -1;
+    std::string clientName;  // the name the JACK or PulseAudio server shows; empty for the library's
+};
 
 // The stream over RtAudio; ofSoundStream below is what applications hold.
 class ofRtAudioSoundStream {
@@ -21,7 +33,8 @@ public:
     // Opens and starts the stream. An audio library error is printed with
     // its own message and gives false; the program goes on without sound.
     // The device may choose another buffer size (getBufferSize tells).
-    bool setup(ofBaseApp* app, int outChannels, int inChannels, int sampleRate, int bufferSize, int nBuffers);
+    bool setup(ofBaseApp* app, int outChannels, int inChannels, int sampleRate, int bufferSize, int nBuffers,
+               const ofSoundStreamDevices& devices = {});
 
     bool start();
     // Both check that the stream is open and running first: stopping a
@@ -56,8 +69,9 @@ public:
     ofSoundStream(const ofSoundStream&) = delete;
     ofSoundStream& operator=(const ofSoundStream&) = delete;
 
-    bool setup(ofBaseApp* app, int outChannels, int inChannels, int sampleRate, int bufferSize, int nBuffers) {
-        return stream->setup(app, outChannels, inChannels, sampleRate, bufferSize, nBuffers);
+    bool setup(ofBaseApp* app, int outChannels, int inChannels, int sampleRate, int bufferSize, int nBuffers,
+               const ofSoundStreamDevices& devices = {}) {
+        return stream->setup(app, outChannels, inChannels, sampleRate, bufferSize, nBuffers, devices);
     }
     bool start() { return stream->start(); }
     void stop() { stream->stop(); }
