@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -64,12 +65,11 @@ void runSize(int width, int height, int framesPerPoint) {
     const double emptyMedian = empty[empty.size() / 2];
     const Clock::time_point setupStart = Clock::now();
 
-    // Kept to the end of the process, like the program's own.
-    ofApp* app = new ofApp();
+    auto app = std::make_unique<ofApp>();
     app->setupScore();
     const double rssAfter = residentMegabytes();
-    ofAddListener(window->events().update, app, &ofApp::updateScore, OF_EVENT_ORDER_AFTER_APP);
-    ofAddListener(window->events().draw, app, &ofApp::drawScore, OF_EVENT_ORDER_AFTER_APP);
+    ofAddListener(window->events().update, app.get(), &ofApp::updateScore, OF_EVENT_ORDER_AFTER_APP);
+    ofAddListener(window->events().draw, app.get(), &ofApp::drawScore, OF_EVENT_ORDER_AFTER_APP);
 
     // What the performance set-up and a space start would have set.
     app->introOffset = 5000;
@@ -124,6 +124,9 @@ void runSize(int width, int height, int framesPerPoint) {
     std::printf("  start to the first score frame: %.0f ms (window %.0f ms, then set-up and the first frame)\n",
                 windowMs + firstFrameMs, windowMs);
     std::fflush(stdout);
+    ofRemoveListener(window->events().update, app.get(), &ofApp::updateScore, OF_EVENT_ORDER_AFTER_APP);
+    ofRemoveListener(window->events().draw, app.get(), &ofApp::drawScore, OF_EVENT_ORDER_AFTER_APP);
+    app.reset();  // its fonts go while their window's context is current
     window->setWindowShouldClose();
     ofRunOneFrame();
 }
