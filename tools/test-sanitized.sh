@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Builds the tests with AddressSanitizer and UndefinedBehaviorSanitizer into
 # build-asan/ and runs them; any report fails its test. Leaks that are not
-# ours (Mesa, the system libraries) are suppressed in tests/sanitizer/, not
-# ignored. Arguments go to ctest (-R pattern ...). Without a display the
-# tests get a virtual one of their own.
+# ours are named in tests/sanitizer/lsan.supp; the leak check stays on.
+# Arguments go to ctest (-R pattern ...). Without a display the tests get a
+# virtual one of their own.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 bash "$top/tools/setup.sh"
