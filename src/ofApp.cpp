@@ -1,9 +1,14 @@
 // The control window's callbacks that do nothing in this program.
 #include "ofApp.h"
 
+#include "fragCloud.h"
+
 // The sound stream is declared before the Pd wrapper and would outlive it:
 // stop the audio thread first.
-ofApp::~ofApp() { soundStream.close(); }
+ofApp::~ofApp() {
+    soundStream.close();
+    for (fragCloud* cloud : clouds) delete cloud;
+}
 
 void ofApp::exit() {}
 void ofApp::windowResized(int, int) {}

@@ -164,7 +164,7 @@ public:
     std::vector<std::shared_ptr<singleBez>> curves;
     std::vector<std::shared_ptr<Fragtext>> fragGrids;
     std::vector<std::shared_ptr<wordsFade>> wordSlots;  // slot 7 is the lead slot
-    std::vector<fragCloud*> clouds;  // clouds[0] lives until the process ends
+    std::vector<fragCloud*> clouds;  // made by setupScore, deleted with the app
     std::vector<float> slotState;     // 0 idle, 1 fired, 2 fading
     std::vector<float> slotEndTimes;  // ms of section time; 0 = none
     float blackFadeAlpha, trailAlpha;

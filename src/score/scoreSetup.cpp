@@ -128,6 +128,7 @@ void ofApp::setupScore() {
 
     fragCloud* cloud = new fragCloud(1, 3, 3, longPhrases[0], fontBold30, 200.0f, 200.0f, 300.0f, 300.0f, 3.0f,
                                      30.0f);
+    for (fragCloud* old : clouds) delete old;
     clouds.assign(1, cloud);
     cloud->setup();
     cloud->x = W / 2;

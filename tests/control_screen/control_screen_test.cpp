@@ -11,23 +11,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <new>
 #include <sstream>
 
+#include "allocationCount.h"
 #include "appHarness.h"
 #include "documents.h"
-
-// Counts the main thread's allocations while the control window's draw runs.
-static thread_local bool countingAllocations = false;
-static long drawAllocations = 0;
-
-void* operator new(std::size_t size) {
-    if (countingAllocations) ++drawAllocations;
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -642,9 +630,12 @@ TEST_F(ControlScreen, FramesShownFromTheCacheMatchAFullRedraw) {
     a.lowMarkerX = a.committedLowX = ofMap(55, 21, 108, 10, 610, false);
 }
 
+// Adds up the main thread's allocations while the control window's draw runs.
 struct DrawBracket {
-    void begin(ofEventArgs&) { countingAllocations = true; }
-    void end(ofEventArgs&) { countingAllocations = false; }
+    long drawAllocations = 0;
+    long atBegin = 0;
+    void begin(ofEventArgs&) { atBegin = threadAllocations(); }
+    void end(ofEventArgs&) { drawAllocations += threadAllocations() - atBegin; }
 };
 
 TEST_F(ControlScreen, SteadyFramesDrawWithoutAllocating) {
@@ -659,15 +650,14 @@ TEST_F(ControlScreen, SteadyFramesDrawWithoutAllocating) {
         app().initialSent = 1;
         app().testTone = 1;
         app().inputMeter = 40;
-        countingAllocations = false;
         harness->runFrames(3);  // the texts' buffers reach their sizes
-        drawAllocations = 0;
+        bracket.drawAllocations = 0;
         for (int frame = 0; frame < 5; ++frame) {
             app().pieceClock = 61000.0f + 1000 * frame;
             app().sectionTime = 9000.0f + 1000 * frame;
             harness->runFrames(1);
         }
-        EXPECT_EQ(drawAllocations, 0);
+        EXPECT_EQ(bracket.drawAllocations, 0);
     }
     ofRemoveListener(events.draw, &bracket, &DrawBracket::begin);
     ofRemoveListener(events.draw, &bracket, &DrawBracket::end);

@@ -4,8 +4,8 @@
 //
 // Linked with --wrap for malloc, calloc, realloc and free: the engine is a
 // static library, so every allocation Pd makes (getbytes, resizebytes and
-// freebytes end in these) passes through the counters below; operator new
-// and delete are routed to them too. Only the thread that plays the audio
+// freebytes end in these) passes through the counters below; the shared
+// operator new and delete, linked in from allocation_count, end in them too. Only the thread that plays the audio
 // counts. The wrappers forward to the real functions, which an
 // AddressSanitizer build intercepts as usual.
 #include <gtest/gtest.h>
@@ -13,7 +13,6 @@
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
-#include <new>
 #include <thread>
 #include <unistd.h>
 
@@ -49,22 +48,6 @@ void __wrap_free(void* block) {
     __real_free(block);
 }
 }
-
-void* operator new(size_t size) {
-    if (void* block = std::malloc(size ? size : 1)) return block;
-    throw std::bad_alloc();
-}
-void* operator new[](size_t size) { return operator new(size); }
-// Every form that pairs with the deletes below, so that no library frees
-// through ours what another allocator handed out.
-void* operator new(size_t size, const std::nothrow_t&) noexcept { return std::malloc(size ? size : 1); }
-void* operator new[](size_t size, const std::nothrow_t&) noexcept { return std::malloc(size ? size : 1); }
-void operator delete(void* block, const std::nothrow_t&) noexcept { std::free(block); }
-void operator delete[](void* block, const std::nothrow_t&) noexcept { std::free(block); }
-void operator delete(void* block) noexcept { std::free(block); }
-void operator delete[](void* block) noexcept { std::free(block); }
-void operator delete(void* block, size_t) noexcept { std::free(block); }
-void operator delete[](void* block, size_t) noexcept { std::free(block); }
 
 using namespace patchtest;
 

@@ -10,28 +10,16 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <new>
 #include <random>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "allocationCount.h"
 #include "ofLog.h"
 #include "ofUtils.h"
 #include "ofxPd.h"
-
-// Allocations through operator new on the thread that asks, while asked.
-thread_local bool countingAllocations = false;
-thread_local long allocations = 0;
-
-void* operator new(std::size_t size) {
-    if (countingAllocations) ++allocations;
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -231,10 +219,9 @@ TEST_F(PdEngine, SteadyStateAudioDoesNotAllocate) {
     auto sine = [](int, long n) { return 0.5f * static_cast<float>(std::sin(2 * pi * 440.0 * n / sampleRate)); };
     stream.run(2, sine);
     tally.floats = 0;
-    allocations = 0;
-    countingAllocations = true;
+    const long before = threadAllocations();
     stream.run(10, sine);
-    countingAllocations = false;
+    const long allocations = threadAllocations() - before;
     engine->removeReceiver(tally);
     engine->addReceiver(*recorder);
     EXPECT_GT(tally.floats, 10);  // the receivers were called all along

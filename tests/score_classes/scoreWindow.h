@@ -3,16 +3,14 @@
 // of heap allocations to show that a steady frame makes none.
 #pragma once
 
-#include <atomic>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "allocationCount.h"
 #include "ofTrueTypeFont.h"
 
 constexpr int kScoreWidth = 1280, kScoreHeight = 720;
-
-extern std::atomic<long> heapAllocations;
 
 struct Rgba {
     int r, g, b, a;

@@ -38,14 +38,14 @@ TEST(SteadyFrame, NoClassAllocatesInAFrame) {
         if (n % 100 == 0) slot.trigger = 1;
         ofSetElapsedTimeMillis(300000 + static_cast<uint64_t>(n) * 17);
         runFrame([&] {
-            const long before = heapAllocations.load();
+            const long before = processAllocations();
             curve.updateAndDraw();
             grid.applyColourScheme();
             grid.updateAndDraw();
             cloud.updateAndDraw();
             slot.update();
             slot.draw();
-            during += heapAllocations.load() - before;
+            during += processAllocations() - before;
         });
     };
     for (int n = 0; n < 60; ++n) frame(n);  // the fonts' own meshes grow to the longest text

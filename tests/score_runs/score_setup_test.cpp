@@ -24,7 +24,7 @@ namespace {
 
 struct ScoreWindow {
     std::shared_ptr<ofAppBaseWindow> window;
-    ofApp* app;  // kept to the end of the process, like the window it drew its fonts in
+    std::unique_ptr<ofApp> app;  // its fonts live in this window's context
 };
 
 // One score window per width, each set up as a fresh launch would.
@@ -54,13 +54,18 @@ public:
             score.window = ofCreateWindow(settings);
             // After the first window, which sets the working folder of its own.
             ASSERT_EQ(chdir((programFolder / "Resources").c_str()), 0);
-            score.app = new ofApp();
+            score.app = std::make_unique<ofApp>();
             resetShuffleGeneratorForTests();
             score.app->setupScore();
-            scores()[w] = score;
+            scores()[w] = std::move(score);
         }
     }
     void TearDown() override {
+        for (auto& [width, score] : scores()) {
+            score.window->makeCurrent();
+            score.app.reset();
+        }
+        scores().clear();
         std::error_code ignored;
         fs::remove_all(programFolder, ignored);
     }

@@ -7,23 +7,11 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
-#include <new>
 
+#include "allocationCount.h"
 #include "wordsFade.h"
 
 namespace fs = std::filesystem;
-
-// Counted only between the score window's update and the end of its draw.
-static bool countingAllocations = false;
-static long scoreAllocations = 0;
-
-void* operator new(std::size_t size) {
-    if (countingAllocations) ++scoreAllocations;
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace scoreTest {
 
@@ -36,10 +24,16 @@ namespace {
 
 ScoreHarnessOptions current;
 
+// Adds up the main thread's allocations from the score window's update to
+// the end of its draw.
 struct AllocationWindow {
     bool enabled = false;
-    void begin(ofEventArgs&) { countingAllocations = enabled; }
-    void end(ofEventArgs&) { countingAllocations = false; }
+    long scoreAllocations = 0;
+    long atBegin = 0;
+    void begin(ofEventArgs&) { atBegin = threadAllocations(); }
+    void end(ofEventArgs&) {
+        if (enabled) scoreAllocations += threadAllocations() - atBegin;
+    }
 };
 AllocationWindow allocationWindow;
 
@@ -118,11 +112,11 @@ void savePng(const std::string& name) {
 }
 
 long allocationsDuring(const std::function<void()>& run) {
-    scoreAllocations = 0;
+    allocationWindow.scoreAllocations = 0;
     allocationWindow.enabled = true;
     run();
     allocationWindow.enabled = false;
-    return scoreAllocations;
+    return allocationWindow.scoreAllocations;
 }
 
 long allocationsOfLoudFramesAt(float T, int count) {

@@ -2,26 +2,10 @@
 // place, windows are served by index, input is delivered without copies.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
+#include "allocationCount.h"
 #include "ofAppRunner.h"
 #include "ofBaseApp.h"
 #include "windowTestSupport.h"
-
-namespace {
-std::atomic<bool> counting{false};
-std::atomic<long> allocations{0};
-}  // namespace
-
-void* operator new(std::size_t size) {
-    if (counting.load(std::memory_order_relaxed)) allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 struct QuietApp : ofBaseApp {
@@ -53,16 +37,14 @@ TEST_F(WindowTest, SteadyFramesAndInputAllocateNothing) {
         ASSERT_TRUE(ofRunOneFrame());
     }
 
-    allocations = 0;
-    counting = true;
+    const long before = processAllocations();
     for (int i = 0; i < 10; ++i) {
         control->notifyKeyPressed('a');
         control->notifyKeyReleased('a');
         control->notifyMouseDragged(10.0f + i, 20, 0);
         ofRunOneFrame();
     }
-    counting = false;
-    EXPECT_EQ(allocations.load(), 0);
+    EXPECT_EQ(processAllocations() - before, 0);
     EXPECT_EQ(app->draws, 13);
     EXPECT_EQ(side.draws, 13);
     EXPECT_EQ(app->keys, 13);

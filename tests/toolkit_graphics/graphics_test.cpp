@@ -5,14 +5,13 @@
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
-#include <new>
 #include <string>
 #include <vector>
 
+#include "allocationCount.h"
 #include "ofFbo.h"
 #include "ofGLRenderer.h"
 #include "ofGraphics.h"
@@ -20,16 +19,6 @@
 #include "ofLog.h"
 #include "ofMesh.h"
 #include "ofTrueTypeFont.h"
-
-// Counts heap allocations, so that a steady frame can be shown to make none.
-static std::atomic<long> allocations{0};
-void* operator new(std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -531,10 +520,10 @@ TEST_F(Graphics, ThousandGlyphMeshesCostAFewDrawCalls) {
     frame(drawAll);
     // The first frame may grow the mesh being copied into; the next may not allocate.
     renderer->startFrame();
-    const long before = allocations.load();
+    const long before = processAllocations();
     drawAll();
     renderer->finishFrame();
-    EXPECT_EQ(allocations.load() - before, 0);
+    EXPECT_EQ(processAllocations() - before, 0);
     EXPECT_LE(renderer->getDrawCallCount(), 3);
     EXPECT_GE(renderer->getDrawCallCount(), 1);
 }
