@@ -5,8 +5,8 @@
 // Linked with --wrap for malloc, calloc, realloc and free: the engine is a
 // static library, so every allocation Pd makes (getbytes, resizebytes and
 // freebytes end in these) passes through the counters below; the shared
-// operator new and delete, linked in from allocation_count, end in them too. Only the thread that plays the audio
-// counts. The wrappers forward to the real functions, which an
+// operator new and delete, linked in from allocation_count, end in them
+// too. Only the thread that plays the audio counts. The wrappers forward to the real functions, which an
 // AddressSanitizer build intercepts as usual.
 #include <gtest/gtest.h>
 
