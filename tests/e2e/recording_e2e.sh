@@ -2,7 +2,9 @@
 # The real program with the real patch and a JACK dummy server, as a
 # performer records a take: 'r', space, a few seconds, escape. The take lands
 # in the desktop folder (here one with a space in its name, made by the
-# patch), complete: a finished header over data that Pd reads back.
+# patch) as two files, the stereo master and the mono dry instrument beside
+# it, each complete: a finished header that declares exactly the data that
+# follows, and Pd reads it back.
 set -euo pipefail
 app_dir=$1   # the built program folder (build/Velmoor)
 pd=${2:-pd}  # Debian's pd, to read the take back
@@ -36,54 +38,65 @@ wait_for_start() {
 press r
 press space
 wait_for_start "_mainplus: recording to "
-take=$(find "$desk" -maxdepth 1 -name 'velmoor-take-*.wav' | head -n 1)
+take=$(find "$desk" -maxdepth 1 -name 'velmoor-take-*.wav' ! -name '*-dry.wav' | head -n 1)
 [ -n "$take" ] || fail "no take in $desk"
-# A few seconds: until the writer has put 3 s on disk (3 channels, 3 bytes).
+dry=${take%.wav}-dry.wav
+[ -f "$dry" ] || fail "no dry file beside $take"
+# A few seconds: until the writer has put 3 s on disk (2 channels, 4 bytes).
 for _ in $(seq 300); do
-  [ "$(stat -c %s "$take")" -gt $((3 * 44100 * 9)) ] && break
+  [ "$(stat -c %s "$take")" -gt $((3 * 44100 * 8)) ] && break
   sleep 0.05
 done
 press Escape
 expect_exit_zero
-grep -q "^_mainplus: take closed: " "$work/out.txt" || fail "no line for the closed take"
-[ "$(find "$desk" -maxdepth 1 -name 'velmoor-take-*.wav' | wc -l)" = 1 ] || fail "not one take in $desk"
+grep -q "^_mainplus: take closed: .*-dry.wav" "$work/out.txt" || fail "no line for the closed take"
+[ "$(find "$desk" -maxdepth 1 -name 'velmoor-take-*' | wc -l)" = 2 ] || fail "not one take of two files in $desk"
 
-# Pd reads the take back: channels, and as many frames as the file holds.
-name=$(basename "$take")
-cat > "$work/read.pd" <<PD
+# Pd reads a file of the take back into $work/read.txt: its frames, then its
+# rate, header size, channels and bytes per sample. (No subshells here: a
+# failure must end the script.)
+read_back() {
+  local name
+  name=$(basename "$1")
+  cat > "$work/read.pd" <<PD
 #N canvas 0 0 400 300 12;
 #X obj 10 10 loadbang;
-#X msg 10 40 read -resize -maxsize 1e+08 $name a b c;
+#X msg 10 40 read -resize -maxsize 1e+08 $name a b;
 #X obj 10 70 soundfiler;
 #X obj 10 100 print frames;
 #X obj 100 100 print info;
 #X obj 200 10 table a;
 #X obj 200 40 table b;
-#X obj 200 70 table c;
 #X connect 0 0 1 0;
 #X connect 1 0 2 0;
 #X connect 2 0 3 0;
 #X connect 2 1 4 0;
 PD
-cp "$take" "$work/$name"
-(cd "$work" && timeout 30 "$pd" -noprefs -nogui -noaudio -stderr -batch -open read.pd -send "pd quit") \
-  > "$work/read.txt" 2>&1 || fail "pd could not read the take: $(cat "$work/read.txt")"
-frames=$(awk '/^frames:/{print $2}' "$work/read.txt")
-info=$(awk '/^info:/{print $2, $3, $4, $5}' "$work/read.txt")
-[ -n "$frames" ] || fail "pd read no frames: $(cat "$work/read.txt")"
-set -- $info   # rate, header size, channels, bytes per sample
-[ "$1" = 44100 ] && [ "$3" = 3 ] && [ "$4" = 3 ] || fail "take format: $info"
-[ "$frames" -ge $((3 * 44100)) ] || fail "only $frames frames in the take"
-# The header is finished: the RIFF size covers the data chunk it declares.
-# Pd 0.53's writer counts its 64 KiB writes in whole frames, so with 9-byte
-# frames the declared data stops a few frames (under 0.1 %) short of what it
-# wrote; what it declares is all there.
-le32() { od -An -tu4 -j "$1" -N4 "$take" | tr -d ' '; }
-size=$(stat -c %s "$take")
-riff=$(le32 4); data=$(le32 40)
-[ "$riff" = $((data + 36)) ] || fail "RIFF size $riff does not cover the data chunk of $data bytes"
-[ "$frames" = $((data / 9)) ] || fail "pd read $frames frames of a $data-byte data chunk"
-on_disk=$(((size - 44) / 9))
-[ "$frames" -le "$on_disk" ] && [ $((on_disk - frames)) -le $((on_disk / 1000 + 16)) ] ||
-  fail "the header declares $frames frames, the file holds $on_disk"
-echo "recording end to end: ok ($frames frames)"
+  cp "$1" "$work/$name"
+  (cd "$work" && timeout 30 "$pd" -noprefs -nogui -noaudio -stderr -batch -open read.pd -send "pd quit") \
+    > "$work/read.txt" 2>&1 || fail "pd could not read $name: $(cat "$work/read.txt")"
+  awk '/^frames:/{f=$2} /^info:/{i=$2" "$3" "$4" "$5} END{print f, i}' "$work/read.txt" > "$work/read.info"
+}
+le32() { od -An -tu4 -j "$2" -N4 "$1" | tr -d ' '; }
+
+# Each file: its channels as 32-bit float at 44100 Hz, at least 3 s, and a
+# header that declares exactly what the file holds. Sets $frames.
+check_file() {  # file channels
+  local rate head channels bytes size
+  read_back "$1"
+  read -r frames rate head channels bytes < "$work/read.info" || true
+  [ -n "$frames" ] || fail "pd read no frames of $1: $(cat "$work/read.txt")"
+  [ "$rate" = 44100 ] && [ "$channels" = "$2" ] && [ "$bytes" = 4 ] ||
+    fail "$(basename "$1"): format $rate $head $channels $bytes"
+  [ "$frames" -ge $((3 * 44100)) ] || fail "only $frames frames in $(basename "$1")"
+  size=$(stat -c %s "$1")
+  [ "$(le32 "$1" 4)" = $((size - 8)) ] || fail "$(basename "$1"): RIFF size $(le32 "$1" 4) of a $size-byte file"
+  [ "$(le32 "$1" $((head - 4)))" = $((size - head)) ] ||
+    fail "$(basename "$1"): the header declares $(le32 "$1" $((head - 4))) data bytes, the file holds $((size - head))"
+  [ "$frames" = $(((size - head) / (4 * $2))) ] || fail "pd read $frames frames of $(basename "$1")"
+}
+check_file "$dry" 1
+dry_frames=$frames
+check_file "$take" 2
+[ "$frames" = "$dry_frames" ] || fail "the master holds $frames frames, the dry file $dry_frames"
+echo "recording end to end: ok ($frames frames in each file)"

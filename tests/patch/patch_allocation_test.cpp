@@ -95,7 +95,7 @@ TEST(PatchAllocation, SteadyCallbacksWithEveryFeatureRunningAllocateNothing) {
 
     send("TO_PD", "stop", 1);
     engine->closePatch(patch);
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(desktop), {}), 1) << "no take was recorded";
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(desktop), {}), 2) << "no take (master and dry file) was recorded";
     std::filesystem::remove_all(desktop);
     delete engine;
 }

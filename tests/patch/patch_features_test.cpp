@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -91,12 +93,14 @@ double largestStep(const std::vector<float>& v, size_t fromFrame, size_t toFrame
 
 struct Wav {
     int channels = 0, rate = 0, bits = 0;
+    bool isFloat = false;
     std::vector<float> samples;  // interleaved
     size_t frames() const { return channels ? samples.size() / channels : 0; }
 };
 
-// A PCM WAV file as a reader would take it: the header must agree with the
-// data that follows.
+// A WAV file as a strict reader would take it: the header must declare
+// exactly the data that follows, no byte more or less, and the RIFF size must
+// cover the whole file. Integer PCM or float, plain or extensible format.
 bool readWav(const fs::path& path, Wav& wav, std::string& why) {
     std::ifstream in(path, std::ios::binary);
     std::vector<unsigned char> b((std::istreambuf_iterator<char>(in)), {});
@@ -104,24 +108,31 @@ bool readWav(const fs::path& path, Wav& wav, std::string& why) {
     auto u16 = [&](size_t at) { return unsigned(b[at]) | unsigned(b[at + 1]) << 8; };
     if (b.size() < 12 || std::string(b.begin(), b.begin() + 4) != "RIFF" || std::string(b.begin() + 8, b.begin() + 12) != "WAVE")
         return why = "not a RIFF WAVE file", false;
+    if (u32(4) != b.size() - 8) return why = "the RIFF size " + std::to_string(u32(4)) + " is not the file's " + std::to_string(b.size() - 8), false;
     size_t at = 12;
     bool haveFormat = false;
     while (at + 8 <= b.size()) {
         const std::string id(b.begin() + long(at), b.begin() + long(at) + 4);
         const uint32_t size = u32(at + 4);
         if (id == "fmt ") {
+            const unsigned tag = u16(at + 8), extensible = 0xFFFE;
             wav.channels = int(u16(at + 10));
             wav.rate = int(u32(at + 12));
             wav.bits = int(u16(at + 22));
+            wav.isFloat = tag == 3 || (tag == extensible && size >= 40 && u16(at + 32) == 3);
             haveFormat = true;
         } else if (id == "data") {
             if (!haveFormat) return why = "data before format", false;
-            if (at + 8 + size > b.size()) return why = "the header claims more data than the file holds", false;
+            const size_t held = b.size() - at - 8;
+            if (size != held) return why = "the header declares " + std::to_string(size) + " data bytes, the file holds " + std::to_string(held), false;
             const int bytes = wav.bits / 8;
-            for (size_t i = at + 8; i + size_t(bytes) <= at + 8 + size; i += size_t(bytes)) {
+            if (size % size_t(bytes * wav.channels) != 0) return why = "the data is not whole frames", false;
+            for (size_t i = at + 8; i < b.size(); i += size_t(bytes)) {
                 int32_t s = 0;
                 for (int k = 0; k < bytes; ++k) s |= int32_t(b[i + size_t(k)]) << (8 * k + 32 - wav.bits);
-                wav.samples.push_back(float(s / 2147483648.0));
+                float f;
+                if (wav.isFloat) std::memcpy(&f, &s, sizeof f);
+                wav.samples.push_back(wav.isFloat ? f : float(s / 2147483648.0));
             }
             return true;
         }
@@ -130,14 +141,25 @@ bool readWav(const fs::path& path, Wav& wav, std::string& why) {
     return why = "no data chunk", false;
 }
 
-std::vector<fs::path> takesIn(const fs::path& folder) {
-    std::vector<fs::path> takes;
+// The takes in a folder, each the stereo file and the dry file beside it.
+struct Take {
+    fs::path master, dry;
+};
+
+std::vector<Take> takesIn(const fs::path& folder, size_t* files = nullptr) {
+    std::vector<Take> takes;
+    if (files) *files = 0;
     if (!fs::is_directory(folder)) return takes;
+    const std::string dryEnd = "-dry.wav";
     for (const auto& entry : fs::directory_iterator(folder)) {
         const std::string name = entry.path().filename().string();
-        if (name.rfind("velmoor-take-", 0) == 0 && entry.path().extension() == ".wav") takes.push_back(entry.path());
+        if (name.rfind("velmoor-take-", 0) != 0) continue;
+        if (files) ++*files;
+        const bool isDry = name.size() > dryEnd.size() && name.compare(name.size() - dryEnd.size(), dryEnd.size(), dryEnd) == 0;
+        if (isDry || entry.path().extension() != ".wav") continue;
+        takes.push_back({entry.path(), folder / (entry.path().stem().string() + dryEnd)});
     }
-    std::sort(takes.begin(), takes.end());
+    std::sort(takes.begin(), takes.end(), [](const Take& x, const Take& y) { return x.master < y.master; });
     return takes;
 }
 
@@ -164,44 +186,85 @@ float recordRun(Stream& stream, bool armed, const fs::path& desktop, double seco
     return master;
 }
 
-TEST_F(Features, ATakeHoldsTheRunInThreeChannelsAndNeverOverwritesAnOlderOne) {
+// Reads a take's two files: stereo master and mono dry, float at the patch's rate.
+void expectTake(const Take& take, Wav& master, Wav& dry) {
+    std::string why;
+    ASSERT_TRUE(readWav(take.master, master, why)) << take.master << ": " << why;
+    ASSERT_TRUE(readWav(take.dry, dry, why)) << take.dry << ": " << why;
+    EXPECT_EQ(master.channels, 2);
+    EXPECT_EQ(dry.channels, 1);
+    for (const Wav* wav : {&master, &dry}) {
+        EXPECT_EQ(wav->rate, sampleRate);
+        EXPECT_TRUE(wav->isFloat && wav->bits == 32) << wav->bits << " bits";
+    }
+    EXPECT_EQ(master.frames(), dry.frames()) << "the two files of a take differ in length";
+}
+
+TEST_F(Features, ATakeHoldsTheRunInTwoFilesAndNeverOverwritesAnOlderOne) {
     // A folder that does not exist yet, with a space and odd characters.
     const fs::path desktop = freshFolder("Desk top $1 ;,é") / "Desktop";  // neither exists
     recordRun(stream, true, desktop, 1.0);
 
-    std::vector<fs::path> takes = takesIn(desktop);
+    size_t files = 0;
+    std::vector<Take> takes = takesIn(desktop, &files);
     ASSERT_EQ(takes.size(), 1u) << printedLines();
-    const std::string name = takes[0].filename().string();
+    EXPECT_EQ(files, 2u);
+    const std::string name = takes[0].master.filename().string();
     EXPECT_EQ(name.size(), std::string("velmoor-take-20261231-142406.wav").size()) << name;
     EXPECT_TRUE(hasLine("_mainplus: recording to ")) << printedLines();
     EXPECT_TRUE(hasLine("_mainplus: take closed: ")) << printedLines();
+    EXPECT_NE(printedLines().find("-dry.wav"), std::string::npos) << "the lines do not name the dry file";
     EXPECT_FALSE(fs::exists(desktop / ".velmoor-take-clock"));
 
-    Wav wav;
-    std::string why;
-    ASSERT_TRUE(readWav(takes[0], wav, why)) << why;
-    EXPECT_EQ(wav.channels, 3);
-    EXPECT_EQ(wav.rate, sampleRate);
-    EXPECT_NEAR(double(wav.frames()) / sampleRate, 1.0, 0.15);
-    // The tone is a 0.25 sine: an RMS of 0.177 on the master and on the dry channel.
-    const size_t from = wav.frames() / 4, to = wav.frames() * 3 / 4;
-    for (int c = 0; c < 3; ++c) EXPECT_NEAR(rms(wav.samples, 3, c, from, to), 0.25 / std::sqrt(2.0), 0.01) << "channel " << c;
+    Wav master, dry;
+    expectTake(takes[0], master, dry);
+    EXPECT_NEAR(double(master.frames()) / sampleRate, 1.0, 0.15);
+    // The tone is a 0.25 sine: an RMS of 0.177 on the master and on the dry file.
+    const size_t from = master.frames() / 4, to = master.frames() * 3 / 4;
+    for (int c = 0; c < 2; ++c) EXPECT_NEAR(rms(master.samples, 2, c, from, to), 0.25 / std::sqrt(2.0), 0.01) << "master channel " << c;
+    EXPECT_NEAR(rms(dry.samples, 1, 0, from, to), 0.25 / std::sqrt(2.0), 0.01) << "dry";
 
     // A run that was not armed writes nothing; two armed runs two more takes.
     recordRun(stream, false, desktop, 0.3);
     EXPECT_EQ(takesIn(desktop).size(), 1u);
     recordRun(stream, true, desktop, 0.3);
     recordRun(stream, true, desktop, 0.3);
-    takes = takesIn(desktop);
+    takes = takesIn(desktop, &files);
     ASSERT_EQ(takes.size(), 3u);
+    EXPECT_EQ(files, 6u);
     std::set<std::string> names;
-    for (const fs::path& take : takes) {
-        names.insert(take.filename().string());
-        Wav each;
-        EXPECT_TRUE(readWav(take, each, why)) << take << ": " << why;
+    for (const Take& take : takes) {
+        names.insert(take.master.filename().string());
+        Wav m, d;
+        expectTake(take, m, d);
     }
     EXPECT_EQ(names.size(), 3u);
     fs::remove_all(desktop.parent_path());
+}
+
+TEST_F(Features, ADryFileAloneStillTakesItsNameFromBothFilesOfTheNextTake) {
+    // Dry files left over for each second the take may start in.
+    const fs::path desktop = freshFolder("strays");
+    fs::create_directories(desktop);
+    std::vector<std::string> stems;
+    const std::time_t now = std::time(nullptr);
+    for (std::time_t t = now; t <= now + 3; ++t) {
+        char stamp[32];
+        std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", std::localtime(&t));
+        stems.push_back(std::string("velmoor-take-") + stamp);
+        std::ofstream(desktop / (stems.back() + "-dry.wav"));
+    }
+    recordRun(stream, true, desktop, 0.3);
+
+    const std::vector<Take> takes = takesIn(desktop);
+    ASSERT_EQ(takes.size(), 1u) << printedLines();
+    const std::string name = takes[0].master.filename().string();
+    EXPECT_NE(std::find(stems.begin(), stems.end(), name.substr(0, name.size() - 6)), stems.end()) << name;
+    EXPECT_EQ(name.substr(name.size() - 6), "-2.wav");
+    Wav master, dry;
+    expectTake(takes[0], master, dry);
+    for (const std::string& stem : stems) EXPECT_EQ(fs::file_size(desktop / (stem + "-dry.wav")), 0u) << "a stray was overwritten";
+    fs::remove_all(desktop);
 }
 
 TEST_F(Features, AFolderThatCannotBeMadeIsNamedAndTheRunGoesOn) {

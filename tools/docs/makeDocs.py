@@ -183,12 +183,14 @@ INFO = [
              "or 3."),
     ("item", "Recording: press 'r' as the first key after start-up or after a stop, and the next run is "
              "recorded from its start to its stop. If another key comes first, 'r' does nothing until the "
-             "next stop; nothing on the screen shows that a take is armed. Each take is a new WAV file in "
-             "the Desktop folder (the XDG desktop folder, else ~/Desktop; made when missing), named "
-             "velmoor-take-YYYYMMDD-HHMMSS.wav after the date and time of its start, so no take overwrites "
-             "another. It has three channels: master left, master right and the dry instrument. The "
-             "console prints the file's path when the take starts and when it is closed; if the folder "
-             "cannot be made or written, the console says so and the run goes on without a take."),
+             "next stop; nothing on the screen shows that a take is armed. Each take is two new WAV files "
+             "in the Desktop folder (the XDG desktop folder, else ~/Desktop; made when missing), named "
+             "after the date and time of its start: velmoor-take-YYYYMMDD-HHMMSS.wav holds the master in "
+             "stereo, and velmoor-take-YYYYMMDD-HHMMSS-dry.wav beside it the dry instrument in mono, both "
+             "32-bit float at 44100 Hz. No take overwrites another: when either name is taken, -2, -3 ... "
+             "is added to both. The console prints the two paths when the take starts and when it is "
+             "closed; if the folder cannot be made or written, the console says so and the run goes on "
+             "without a take."),
     ("item", "Play with soundfile starts a run in which the electronics play their own sound file, a "
              "synthesised instrument take about 11 minutes long that the build makes, in place of the live "
              "input, through the same analysis, meters and mixer: the score reacts to it as to a player, "
