@@ -56,7 +56,10 @@ class JackDummyTest : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!commandExists("jackd") || !commandExists("jack_lsp")) GTEST_SKIP() << "jackd is not installed";
-        const std::string name = "toolkit-core-" + std::to_string(getpid());
+        // The run's server name (tools/test.sh), else one of this process.
+        const char* runName = std::getenv("VELMOOR_JACK_SERVER");
+        name = runName && *runName ? runName : "toolkit-core-" + std::to_string(getpid());
+        clearServerName();
         setenv("JACK_DEFAULT_SERVER", name.c_str(), 1);
         setenv("JACK_NO_START_SERVER", "1", 1);
         // A long client timeout (-t, ms): on a loaded machine the default
@@ -94,18 +97,40 @@ protected:
         FAIL() << "the JACK dummy server did not come up";
     }
     void TearDown() override {
-        if (jackPid > 0) {
-            kill(jackPid, SIGTERM);
-            int status = 0;
-            waitpid(jackPid, &status, 0);
-        }
+        endServer(SIGTERM);
         if (HasFailure()) {
             // What the server said helps when the stream would not open.
             const std::string show = "cat " + jackLog + " >&2";
             (void)std::system(show.c_str());
         }
         if (!jackLog.empty()) unlink(jackLog.c_str());
+        // Nothing of the server is left, however it ended.
+        clearServerName();
         unsetenv("JACK_DEFAULT_SERVER");
+    }
+
+    // Sends the server `signal` and reaps it; KILL if it has not ended after 5 s.
+    void endServer(int signal) {
+        if (jackPid <= 0) return;
+        kill(jackPid, signal);
+        int status = 0;
+        for (int i = 0; i < 500; ++i) {
+            if (waitpid(jackPid, &status, WNOHANG) == jackPid) {
+                jackPid = -1;
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        ADD_FAILURE() << "the JACK server did not end within 5 s of signal " << signal;
+        kill(jackPid, SIGKILL);
+        waitpid(jackPid, &status, 0);
+        jackPid = -1;
+    }
+
+    // No server, registry entry or shared memory of the name is left.
+    void clearServerName() const {
+        const std::string clear = "bash " JACK_DUMMY_SCRIPT " clear '" + name + "'";
+        EXPECT_EQ(std::system(clear.c_str()), 0) << "could not clear the JACK server name " << name;
     }
 
     static bool waitFor(const std::atomic<int>& counter, int atLeast) {
@@ -114,7 +139,7 @@ protected:
         return counter.load() >= atLeast;
     }
     pid_t jackPid = -1;
-    std::string jackLog;
+    std::string name, jackLog;
 };
 }  // namespace
 
@@ -150,10 +175,7 @@ TEST_F(JackDummyTest, TheServerGoingAwayMidStreamLeavesAStreamThatStopsAndCloses
     ofSoundStream stream;
     ASSERT_TRUE(stream.setup(&app, 2, 2, 44100, 2048, 3));
     ASSERT_TRUE(waitFor(app.outBuffers, 2));
-    kill(jackPid, SIGTERM);
-    int status = 0;
-    waitpid(jackPid, &status, 0);
-    jackPid = -1;
+    endServer(SIGTERM);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_FALSE(stream.isRunning());
     stream.stop();

@@ -14,12 +14,6 @@ if [ "$(id -u)" != 0 ]; then
   exit 77
 fi
 
-display=
-for n in $(seq 150 199); do
-  if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then display=":$n"; break; fi
-done
-[ -n "$display" ] || { echo "no free display number"; exit 1; }
-
 folder=$(mktemp -d)
 cat >"$folder/xorg.conf" <<'CONF'
 Section "Device"
@@ -44,7 +38,10 @@ Section "Screen"
 EndSection
 CONF
 
-Xorg "$display" -noreset -nolisten tcp -config "$folder/xorg.conf" -logfile "$folder/xorg.log" >"$folder/xorg.out" 2>&1 &
+# Xorg takes a free display number itself and writes it to fd 3: two runs
+# side by side never pick the same one.
+Xorg -displayfd 3 -noreset -nolisten tcp -config "$folder/xorg.conf" -logfile "$folder/xorg.log" \
+  3>"$folder/display" >"$folder/xorg.out" 2>&1 &
 xorg=$!
 stop() {
   kill "$xorg" 2>/dev/null
@@ -52,11 +49,15 @@ stop() {
   rm -rf "$folder"
 }
 trap stop EXIT
+trap 'exit 143' TERM INT HUP
 
-export DISPLAY="$display"
 up=
 for _ in $(seq 100); do
-  if xrandr >/dev/null 2>&1; then up=1; break; fi
+  if [ -s "$folder/display" ]; then
+    export DISPLAY=":$(tr -d '[:space:]' <"$folder/display")"
+    if xrandr >/dev/null 2>&1; then up=1; break; fi
+  fi
+  kill -0 "$xorg" 2>/dev/null || break
   sleep 0.1
 done
 if [ -z "$up" ]; then

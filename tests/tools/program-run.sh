@@ -7,11 +7,13 @@ here_tools=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 work=$(mktemp -d)
 program_pid=
 cleanup() {
-  [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null || true
+  [ -n "$program_pid" ] && end_process "$program_pid"
   stop_jack_dummy
   rm -rf "$work"
 }
 trap cleanup EXIT
+# Killed (by ctest's timeout, say): the clean-up above still runs.
+trap 'exit 143' TERM INT HUP
 
 fail() {
   echo "FAIL: $*" >&2
