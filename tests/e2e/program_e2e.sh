@@ -26,15 +26,7 @@ done
 [ -n "$control" ] || fail "no 850x700 control window at (0, 0)"
 [ -n "$score" ] || fail "no 1280x720 score window at (350, 0)"
 
-# Waits until the output holds a line at least n times.
-wait_for() {
-  local line=$1 count=${2:-1}
-  for _ in $(seq 200); do
-    [ "$(grep -cxF "$line" "$work/out.txt")" -ge "$count" ] && return 0
-    sleep 0.05
-  done
-  fail "waited in vain for line $count of: $line"
-}
+wait_for() { wait_for_line_in out.txt "$@"; }
 press() {
   xdotool windowfocus --sync "$control" key "$1"
 }

@@ -1,6 +1,7 @@
 # Sourced by the end-to-end scripts: a scratch folder for a copy of the
 # program, the program started there against a JACK dummy server, its two
-# windows found, and everything stopped on exit.
+# windows found, and everything stopped on exit. Every wait has a bound and
+# fails naming what it waited for.
 here_tools=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 . "$here_tools/jack-dummy.sh"
 
@@ -19,6 +20,9 @@ fail() {
   echo "FAIL: $*" >&2
   echo "--- program output" >&2; cat "$work/out.txt" >&2
   echo "--- program errors" >&2; tail -n 40 "$work/err.txt" >&2
+  if [ -n "${jack_log_file:-}" ] && [ -f "$jack_log_file" ]; then
+    echo "--- the JACK server said" >&2; tail -n 20 "$jack_log_file" >&2
+  fi
   exit 1
 }
 
@@ -28,18 +32,57 @@ start_program() {
   "$work/Velmoor/bin/velmoor" >"$work/out.txt" 2>"$work/err.txt" &
   program_pid=$!
   windows=
-  for _ in $(seq 100); do
+  local deadline=$((SECONDS + 30))
+  while [ "$SECONDS" -lt "$deadline" ]; do
     windows=$(xdotool search --onlyvisible --pid "$program_pid" 2>/dev/null || true)
     [ "$(echo "$windows" | grep -c .)" -ge 2 ] && return 0
+    process_runs "$program_pid" || fail "the program ended before it opened its two windows"
     sleep 0.1
   done
-  fail "the program did not open its two windows"
+  fail "waited 30 s in vain for the program's two windows"
 }
 
-# Waits for the program to end and fails unless its status is 0.
+# Waits up to 30 s until `file` (in $work) holds `line` at least `count` times.
+wait_for_line_in() {
+  local file=$1 line=$2 count=${3:-1}
+  local deadline=$((SECONDS + 30))
+  while [ "$SECONDS" -lt "$deadline" ]; do
+    [ "$(grep -cxF -- "$line" "$work/$file")" -ge "$count" ] && return 0
+    sleep 0.05
+  done
+  fail "waited 30 s in vain for line $count of $file: $line"
+}
+
+# Waits up to 30 s until `file` (in $work) holds `text` within a line.
+wait_for_text_in() {
+  local file=$1 text=$2
+  local deadline=$((SECONDS + 30))
+  while [ "$SECONDS" -lt "$deadline" ]; do
+    grep -qF -- "$text" "$work/$file" && return 0
+    process_runs "$program_pid" || fail "the program ended before $file held: $text"
+    sleep 0.05
+  done
+  fail "waited 30 s in vain for $file to hold: $text"
+}
+
+# Waits up to `seconds` (default 20) for the program to end, and fails unless
+# it ended with status 0.
 expect_exit_zero() {
-  local status=0
+  local seconds=${1:-20} status=0
+  local deadline=$((SECONDS + seconds))
+  while process_runs "$program_pid"; do
+    [ "$SECONDS" -lt "$deadline" ] || fail "the program did not end within $seconds s"
+    sleep 0.05
+  done
   wait "$program_pid" || status=$?
   program_pid=
   [ "$status" -eq 0 ] || fail "the program ended with status $status"
+}
+
+# The program's window of the given size (as xwininfo shows it), or nothing.
+window_of_width() {
+  local w
+  for w in $windows; do
+    xwininfo -id "$w" | grep -q "Width: $1\$" && echo "$w" && return 0
+  done
 }
