@@ -4,14 +4,9 @@
 # patch (the spy patch prints what it receives), and escape ends the program
 # with status 0.
 set -euo pipefail
-app_dir=$1      # the built program folder (build/Velmoor)
-patches=$2      # tests/patches
-here=$(cd "$(dirname "$0")" && pwd)
-. "$here/../tools/program-run.sh"
-
-cp -r "$app_dir" "$work/Velmoor"
-rm -rf "$work/Velmoor/Resources/data/pd"
-cp -r "$patches/spy/pd" "$work/Velmoor/Resources/data/pd"
+# Arguments: the built program folder (build/Velmoor), tests/patches.
+. "$(dirname "$0")/../tools/program-run.sh"
+copy_program_with_spy_patch "$1" "$2"
 start_program
 
 # Both windows, told apart by size and place.

@@ -5,14 +5,9 @@
 # within a few seconds, whether the escape comes at once or after the
 # program has noticed.
 set -euo pipefail
-app_dir=$1      # the built program folder (build/Velmoor)
-patches=$2      # tests/patches
-here=$(cd "$(dirname "$0")" && pwd)
-. "$here/../tools/program-run.sh"
-
-cp -r "$app_dir" "$work/Velmoor"
-rm -rf "$work/Velmoor/Resources/data/pd"
-cp -r "$patches/spy/pd" "$work/Velmoor/Resources/data/pd"
+# Arguments: the built program folder (build/Velmoor), tests/patches.
+. "$(dirname "$0")/../tools/program-run.sh"
+copy_program_with_spy_patch "$1" "$2"
 
 # Waits up to 10 s for a port of a client other than the server's own: the
 # program's stream is connected.

@@ -26,6 +26,15 @@ fail() {
   exit 1
 }
 
+# A copy of the built program folder in $work whose patch is the spy patch
+# (from the tests' patches folder), which prints what it receives.
+copy_program_with_spy_patch() {
+  local app_dir=$1 patches=$2
+  cp -r "$app_dir" "$work/Velmoor"
+  rm -rf "$work/Velmoor/Resources/data/pd"
+  cp -r "$patches/spy/pd" "$work/Velmoor/Resources/data/pd"
+}
+
 # Starts $work/Velmoor/bin/velmoor and sets $windows to its X windows.
 start_program() {
   start_jack_dummy 2
