@@ -3,9 +3,55 @@
 
 #include <RtAudio.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <functional>
+#include <mutex>
+#include <thread>
 
 #include "ofBaseApp.h"
+#include "ofLog.h"
+#include "ofRtAudioJackClient.h"
+
+namespace {
+
+// How long stop and close wait for the next buffer, and for a call into the
+// audio library, before they take the server for gone. A buffer comes every
+// 46 ms at 2048 frames; a loaded machine can be a few of them late.
+constexpr std::chrono::milliseconds serverWait{1500};
+
+// Runs `call` on a thread of its own and waits for it at most serverWait.
+// False if it has not returned by then: the thread is left to itself, and
+// the caller must leave alone what the call uses.
+bool returnsInTime(std::function<void()> call) {
+    struct Done {
+        std::mutex mutex;
+        std::condition_variable signal;
+        bool done = false;
+    };
+    auto done = std::make_shared<Done>();
+    std::thread worker([done, call = std::move(call)] {
+        try {
+            call();
+        } catch (RtAudioError& error) {
+            error.printMessage();
+        }
+        std::lock_guard<std::mutex> lock(done->mutex);
+        done->done = true;
+        done->signal.notify_all();
+    });
+    std::unique_lock<std::mutex> lock(done->mutex);
+    const bool inTime = done->signal.wait_for(lock, serverWait, [&] { return done->done; });
+    lock.unlock();
+    if (inTime)
+        worker.join();
+    else
+        worker.detach();
+    return inTime;
+}
+
+}  // namespace
 
 ofSoundStream::ofSoundStream() : stream(std::make_unique<ofRtAudioSoundStream>()) {}
 
@@ -23,7 +69,10 @@ bool ofRtAudioSoundStream::setup(ofBaseApp* application, int outChannels, int in
     outputChannels = outChannels > 0 ? outChannels : 0;
     sampleRate = rate;
     bufferSize = frames;
-    tickCount.store(0, std::memory_order_relaxed);
+    callbackState = std::make_unique<CallbackState>();
+    callbackState->app.store(app, std::memory_order_relaxed);
+    callbackState->inputChannels = inputChannels;
+    callbackState->outputChannels = outputChannels;
     try {
         audio = devices.api >= 0 ? std::make_unique<RtAudio>(static_cast<RtAudio::Api>(devices.api))
                                  : std::make_unique<RtAudio>();
@@ -40,9 +89,11 @@ bool ofRtAudioSoundStream::setup(ofBaseApp* application, int outChannels, int in
         unsigned bufferFrames = frames > 0 ? static_cast<unsigned>(frames) : 0;
         audio->openStream(outputChannels > 0 ? &output : nullptr, inputChannels > 0 ? &input : nullptr,
                           RTAUDIO_FLOAT32, static_cast<unsigned>(rate), &bufferFrames, &ofRtAudioSoundStream::callback,
-                          this, &options);
+                          callbackState.get(), &options);
         // The device may have chosen its own period.
         bufferSize = static_cast<int>(bufferFrames);
+        streamOpened = true;
+        takeServerShutdownNotice();
         audio->startStream();
     } catch (RtAudioError& error) {
         error.printMessage();
@@ -64,43 +115,113 @@ bool ofRtAudioSoundStream::start() {
     return true;
 }
 
+// RtAudio answers JACK's shutdown notice by closing the stream on a thread
+// of its own, and that close now and then deadlocks inside libjack, which
+// then refuses every later client of the process. So the stream takes the
+// notice itself, before the client is activated (JACK allows no later), and
+// closes the stream when its owner stops or closes it.
+void ofRtAudioSoundStream::takeServerShutdownNotice() {
+    jack_client_t* client = ofRtAudioJackClient(*audio);
+    if (!client) return;
+    jack_on_shutdown(client, nullptr, nullptr);
+    jack_on_info_shutdown(client, &ofRtAudioSoundStream::serverShutDown, callbackState.get());
+}
+
+// A thread of libjack's, once: no call into JACK or RtAudio here.
+void ofRtAudioSoundStream::serverShutDown(jack_status_t, const char*, void* user) {
+    auto* state = static_cast<CallbackState*>(user);
+    state->serverGone.store(true, std::memory_order_relaxed);
+    if (!state->serverGoneLogged.exchange(true)) ofLogWarning("ofSoundStream") << "the audio server went away";
+}
+
 void ofRtAudioSoundStream::stop() {
-    if (!audio || !audio->isStreamOpen() || !audio->isStreamRunning()) return;
-    try {
-        audio->stopStream();
-    } catch (RtAudioError& error) {
-        error.printMessage();
+    if (!audio || !streamOpened || serverGone()) return;
+    // Open in our view but not in RtAudio's: it closed the stream itself.
+    if (!audio->isStreamOpen()) return serverWentAway(true);
+    if (!audio->isStreamRunning()) return;
+    switch (awaitNextBuffer()) {
+        case ServerState::gone:
+            return;
+        case ServerState::closedByRtAudio:
+            return serverWentAway(true);
+        case ServerState::silent:
+            return serverWentAway(false);
+        case ServerState::alive:
+            break;
     }
+    // Aborted rather than stopped: a stop waits for the callback to drain
+    // the buffers, which a server that dies now never calls again.
+    RtAudio* stream = audio.get();
+    if (!returnsInTime([stream] { stream->abortStream(); })) serverWentAway(false);
 }
 
 void ofRtAudioSoundStream::close() {
     if (!audio) return;
     stop();
-    if (audio->isStreamOpen()) {
-        try {
-            audio->closeStream();
-        } catch (RtAudioError& error) {
-            error.printMessage();
-        }
+    // After the server's end too: the client is released only so.
+    if (audio && streamOpened && audio->isStreamOpen()) {
+        RtAudio* stream = audio.get();
+        if (!returnsInTime([stream] { stream->closeStream(); })) serverWentAway(false);
     }
     audio.reset();
+    streamOpened = false;
+}
+
+bool ofRtAudioSoundStream::serverGone() const {
+    return callbackState && callbackState->serverGone.load(std::memory_order_relaxed);
+}
+
+ofRtAudioSoundStream::ServerState ofRtAudioSoundStream::awaitNextBuffer() const {
+    const unsigned long long ticks = callbackState->tickCount.load(std::memory_order_relaxed);
+    const auto deadline = std::chrono::steady_clock::now() + serverWait;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (callbackState->tickCount.load(std::memory_order_relaxed) != ticks) return ServerState::alive;
+        if (serverGone()) return ServerState::gone;
+        if (!audio->isStreamOpen()) return ServerState::closedByRtAudio;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return ServerState::silent;
+}
+
+// For a stream whose server's end came without the notice (another audio
+// API, or the notice not taken).
+void ofRtAudioSoundStream::serverWentAway(bool rtAudioClosedTheStream) {
+    if (!callbackState->serverGoneLogged.exchange(true))
+        ofLogWarning("ofSoundStream") << "the audio server went away";
+    callbackState->app.store(nullptr, std::memory_order_relaxed);
+    streamOpened = false;
+    if (rtAudioClosedTheStream) {
+        // Its close is done: nothing of RtAudio's runs in the object now.
+        audio.reset();
+        return;
+    }
+    // RtAudio's close, or our call, is still under way and may never end:
+    // the object and the audio thread's block are left to it, for good.
+    (void)audio.release();
+    (void)callbackState.release();
 }
 
 bool ofRtAudioSoundStream::isOpen() const { return audio && audio->isStreamOpen(); }
 
-bool ofRtAudioSoundStream::isRunning() const { return audio && audio->isStreamOpen() && audio->isStreamRunning(); }
+bool ofRtAudioSoundStream::isRunning() const {
+    return audio && !serverGone() && audio->isStreamOpen() && audio->isStreamRunning();
+}
+
+unsigned long long ofRtAudioSoundStream::getTickCount() const {
+    return callbackState ? callbackState->tickCount.load(std::memory_order_relaxed) : 0;
+}
 
 // Audio thread: no allocation, no lock, no log.
 int ofRtAudioSoundStream::callback(void* output, void* input, unsigned int frames, double, unsigned int, void* user) {
-    auto* self = static_cast<ofRtAudioSoundStream*>(user);
-    ofBaseApp* app = self->app;
+    auto* state = static_cast<CallbackState*>(user);
+    ofBaseApp* app = state->app.load(std::memory_order_relaxed);
     const int n = static_cast<int>(frames);
-    if (input && self->inputChannels > 0 && app) app->audioIn(static_cast<float*>(input), n, self->inputChannels);
-    if (output && self->outputChannels > 0) {
+    if (input && state->inputChannels > 0 && app) app->audioIn(static_cast<float*>(input), n, state->inputChannels);
+    if (output && state->outputChannels > 0) {
         float* out = static_cast<float*>(output);
-        std::memset(out, 0, sizeof(float) * frames * static_cast<unsigned>(self->outputChannels));
-        if (app) app->audioOut(out, n, self->outputChannels);
+        std::memset(out, 0, sizeof(float) * frames * static_cast<unsigned>(state->outputChannels));
+        if (app) app->audioOut(out, n, state->outputChannels);
     }
-    self->tickCount.fetch_add(1, std::memory_order_relaxed);
+    state->tickCount.fetch_add(1, std::memory_order_relaxed);
     return 0;
 }

@@ -4,6 +4,8 @@
 // thread.
 #pragma once
 
+#include <jack/types.h>
+
 #include <atomic>
 #include <memory>
 #include <string>
@@ -37,8 +39,13 @@ public:
                const ofSoundStreamDevices& devices = {});
 
     bool start();
-    // Both check that the stream is open and running first: stopping a
-    // stream whose server went away is not safe.
+    // Stop, close and the destructor always return within a few seconds,
+    // whatever the audio server did and whenever. When a JACK server goes
+    // away, its shutdown notice logs one line and marks the stream; stop
+    // then calls nothing in it, and close releases it. Without the notice,
+    // stop first waits (bounded) for the next buffer: none coming, the
+    // server is gone, and the stream is let go of. A library call that does
+    // not return in time is given up on the same way.
     void stop();
     void close();
 
@@ -49,17 +56,33 @@ public:
     int getSampleRate() const { return sampleRate; }
     int getBufferSize() const { return bufferSize; }
     // Buffers delivered so far (audio thread writes, relaxed).
-    unsigned long long getTickCount() const { return tickCount.load(std::memory_order_relaxed); }
+    unsigned long long getTickCount() const;
 
 private:
+    // What the audio thread reads and writes: its own block, so that a
+    // stream given up on can keep it (and the RtAudio object) for good.
+    struct CallbackState {
+        std::atomic<ofBaseApp*> app{nullptr};
+        int inputChannels = 0, outputChannels = 0;
+        std::atomic<unsigned long long> tickCount{0};
+        std::atomic<bool> serverGone{false}, serverGoneLogged{false};
+    };
+    enum class ServerState { alive, gone, closedByRtAudio, silent };
+
     static int callback(void* output, void* input, unsigned int frames, double streamTime, unsigned int status,
                         void* user);
+    static void serverShutDown(jack_status_t code, const char* reason, void* user);
+    void takeServerShutdownNotice();
+    bool serverGone() const;
+    ServerState awaitNextBuffer() const;
+    void serverWentAway(bool rtAudioClosedTheStream);
 
     std::unique_ptr<RtAudio> audio;
+    std::unique_ptr<CallbackState> callbackState;
+    bool streamOpened = false;  // by setup, until our close or the server's end
     ofBaseApp* app = nullptr;
     int inputChannels = 0, outputChannels = 0;
     int sampleRate = 0, bufferSize = 0;
-    std::atomic<unsigned long long> tickCount{0};
 };
 
 class ofSoundStream {

@@ -17,7 +17,7 @@ Fragtext::Fragtext(int rows, int cols, int chunk, const std::vector<std::string>
       ySpread(ySpread), mapLo(mapLo), mapHi(mapHi), amplitude(amplitude), font(font),
       fragText(rowCapacity) {
     for (auto& row : fragPos) row.fill(ofVec3f(0, 0, 0));
-    reserveFragmentStorage(fragText, colCapacity, phrases, fragMesh, sourceMesh);
+    reserveFragmentStorage(fragText, colCapacity, phrases, fragMesh, sourceMesh, this->font);
 }
 
 void Fragtext::setup() {

@@ -17,7 +17,7 @@ fragCloud::fragCloud(int rows, int cols, int chunk, const std::vector<std::strin
       phrases(phrases), fragPos(rowCapacity), scheme(scheme), x(x), y(y), xSpread(xSpread),
       ySpread(ySpread), amplitude(amplitude), font(font), fragText(rowCapacity) {
     for (auto& row : fragPos) row.fill(ofVec3f(0, 0, 0));
-    reserveFragmentStorage(fragText, colCapacity, phrases, fragMesh, sourceMesh);
+    reserveFragmentStorage(fragText, colCapacity, phrases, fragMesh, sourceMesh, this->font);
 }
 
 void fragCloud::setup() { colour = {150, 150, 150, 100}; }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "fontStorage.h"
+
 namespace {
 
 // Characters the working meshes hold without growing: a whole long phrase.
@@ -26,7 +28,8 @@ size_t longestPhrase(const std::vector<std::string>& phrases) {
 }  // namespace
 
 void reserveFragmentStorage(std::vector<std::vector<std::string>>& fragText, int colCapacity,
-                            const std::vector<std::string>& phrases, ofMesh& fragMesh, ofMesh& sourceMesh) {
+                            const std::vector<std::string>& phrases, ofMesh& fragMesh, ofMesh& sourceMesh,
+                            const ofTrueTypeFont& font) {
     const size_t chars = std::max<size_t>(64, longestPhrase(phrases) + 1);
     for (auto& row : fragText) {
         row.resize(colCapacity);
@@ -34,4 +37,5 @@ void reserveFragmentStorage(std::vector<std::vector<std::string>>& fragText, int
     }
     reserveMesh(fragMesh, meshReserveChars);
     reserveMesh(sourceMesh, meshReserveChars);
+    reserveStringMesh(font, meshReserveChars);
 }

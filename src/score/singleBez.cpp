@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "colourScheme.h"
+#include "fontStorage.h"
 #include "ofAppRunner.h"
 #include "ofGraphics.h"
 #include "ofUtils.h"
@@ -39,6 +40,7 @@ singleBez::singleBez(const std::vector<std::string>& phrases, int maxChunk,
         glyphText[i].reserve(chars);
     }
     reserveMesh(sourceMesh, chars);
+    reserveStringMesh(this->font, chars);
 }
 
 void singleBez::setup() {

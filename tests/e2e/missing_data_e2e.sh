@@ -9,17 +9,13 @@ here=$(cd "$(dirname "$0")" && pwd)
 mkdir -p "$work/Velmoor/bin" "$work/Velmoor/Resources"
 cp "$app_dir/bin/velmoor" "$work/Velmoor/bin/"
 start_program
-sleep 2
-kill -0 "$program_pid" 2>/dev/null || fail "the program ended without its data folder"
 
 for what in SourceSansPro-Regular.ttf keyboardmc.png _mainplus.pd; do
-  grep -q "$what" "$work/err.txt" || fail "no log line names the missing $what"
+  wait_for_text_in err.txt "$what"
 done
+process_runs "$program_pid" || fail "the program ended without its data folder"
 
-score=
-for w in $windows; do
-  xwininfo -id "$w" | grep -q 'Width: 1280' && score=$w
-done
+score=$(window_of_width 1280)
 [ -n "$score" ] || fail "no score window"
 xdotool windowfocus --sync "$score" key Escape
 expect_exit_zero

@@ -4,14 +4,9 @@
 # patch (the spy patch prints what it receives), and escape ends the program
 # with status 0.
 set -euo pipefail
-app_dir=$1      # the built program folder (build/Velmoor)
-patches=$2      # tests/patches
-here=$(cd "$(dirname "$0")" && pwd)
-. "$here/../tools/program-run.sh"
-
-cp -r "$app_dir" "$work/Velmoor"
-rm -rf "$work/Velmoor/Resources/data/pd"
-cp -r "$patches/spy/pd" "$work/Velmoor/Resources/data/pd"
+# Arguments: the built program folder (build/Velmoor), tests/patches.
+. "$(dirname "$0")/../tools/program-run.sh"
+copy_program_with_spy_patch "$1" "$2"
 start_program
 
 # Both windows, told apart by size and place.
@@ -26,15 +21,7 @@ done
 [ -n "$control" ] || fail "no 850x700 control window at (0, 0)"
 [ -n "$score" ] || fail "no 1280x720 score window at (350, 0)"
 
-# Waits until the output holds a line at least n times.
-wait_for() {
-  local line=$1 count=${2:-1}
-  for _ in $(seq 200); do
-    [ "$(grep -cxF "$line" "$work/out.txt")" -ge "$count" ] && return 0
-    sleep 0.05
-  done
-  fail "waited in vain for line $count of: $line"
-}
+wait_for() { wait_for_line_in out.txt "$@"; }
 press() {
   xdotool windowfocus --sync "$control" key "$1"
 }

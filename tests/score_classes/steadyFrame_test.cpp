@@ -56,3 +56,33 @@ TEST(SteadyFrame, NoClassAllocatesInAFrame) {
 }
 
 } // namespace
+
+namespace {
+
+// A curve's font is its own copy, whose string mesh holds no more than the
+// source's text of the moment: the first chunk longer than any before, which
+// only some random draws reach in a given run, must find room all the same.
+TEST(SteadyFrame, ACurvesFirstLongChunkAllocatesNothing) {
+    openScoreWindow();
+    const ofTrueTypeFont& font = scoreFont(37);
+    font.getStringMesh("m", 0, 0);  // the copy below brings one glyph's storage
+    singleBez curve(letterPhrases(40), 31, font, 11, 30, 1.5f, 0, 1, 0);
+    curve.setup();
+    curve.minFrames = 1;
+    auto frames = [&](float amplitude, int count) {
+        long during = 0;
+        for (int n = 0; n < count; ++n) {
+            curve.amplitude = amplitude;
+            runFrame([&] {
+                const long before = heapAllocations.load();
+                curve.updateAndDraw();
+                during += heapAllocations.load() - before;
+            });
+        }
+        return during;
+    };
+    frames(31, 60);  // quiet: chunks of one letter
+    EXPECT_EQ(frames(95, 120), 0) << "the loud chunks of up to 33 letters";
+}
+
+}  // namespace

@@ -11,13 +11,20 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "ofBaseApp.h"
+#include "ofLog.h"
 #include "ofSoundStream.h"
 
 extern char** environ;
@@ -47,6 +54,69 @@ struct CountingApp : ofBaseApp {
     std::atomic<int> outOfOrder{0}, notSilentOnEntry{0};
 };
 
+// Holds the audio thread inside the next buffer until released, so that the
+// server can be killed while a callback runs.
+struct HoldingApp : CountingApp {
+    void audioOut(float* output, int bufferSize, int nChannels) override {
+        CountingApp::audioOut(output, bufferSize, nChannels);
+        if (!holdNext.exchange(false)) return;
+        holding.store(1);
+        for (int i = 0; i < 500 && !release.load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    std::atomic<bool> holdNext{false}, release{false};
+    std::atomic<int> holding{0};
+};
+
+// The lines logged while it lives.
+struct LogCapture {
+    LogCapture() {
+        lines().clear();
+        ofSetLogSink([](ofLogLevel, const std::string& module, const std::string& message) {
+            std::lock_guard<std::mutex> lock(mutex());
+            lines().push_back(module + ": " + message);
+        });
+    }
+    ~LogCapture() { ofSetLogSink(nullptr); }
+    int count(const std::string& part) const {
+        std::lock_guard<std::mutex> lock(mutex());
+        int n = 0;
+        for (const std::string& line : lines()) n += line.find(part) != std::string::npos;
+        return n;
+    }
+    std::string all() const {
+        std::lock_guard<std::mutex> lock(mutex());
+        std::string text = "logged:\n";
+        for (const std::string& line : lines()) text += line + "\n";
+        return text;
+    }
+    static std::vector<std::string>& lines() {
+        static std::vector<std::string> kept;
+        return kept;
+    }
+    static std::mutex& mutex() {
+        static std::mutex m;
+        return m;
+    }
+};
+
+// Runs `step`; if it has not returned within 5 s the test fails, naming it,
+// and the process ends there, since a thread stuck in the audio library
+// cannot be got back.
+void returnsWithin(const char* what, const std::function<void()>& step) {
+    std::atomic<bool> done{false};
+    std::thread watchdog([&] {
+        for (int i = 0; i < 500; ++i) {
+            if (done.load()) return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        std::fprintf(stderr, "FAILED: %s did not return within 5 s\n", what);
+        std::_Exit(1);
+    });
+    step();
+    done.store(true);
+    watchdog.join();
+}
+
 bool commandExists(const char* name) {
     const std::string check = std::string("command -v ") + name + " >/dev/null 2>&1";
     return std::system(check.c_str()) == 0;
@@ -56,7 +126,10 @@ class JackDummyTest : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!commandExists("jackd") || !commandExists("jack_lsp")) GTEST_SKIP() << "jackd is not installed";
-        const std::string name = "toolkit-core-" + std::to_string(getpid());
+        // The run's server name (tools/test.sh), else one of this process.
+        const char* runName = std::getenv("VELMOOR_JACK_SERVER");
+        name = runName && *runName ? runName : "toolkit-core-" + std::to_string(getpid());
+        clearServerName();
         setenv("JACK_DEFAULT_SERVER", name.c_str(), 1);
         setenv("JACK_NO_START_SERVER", "1", 1);
         // A long client timeout (-t, ms): on a loaded machine the default
@@ -94,27 +167,56 @@ protected:
         FAIL() << "the JACK dummy server did not come up";
     }
     void TearDown() override {
-        if (jackPid > 0) {
-            kill(jackPid, SIGTERM);
-            int status = 0;
-            waitpid(jackPid, &status, 0);
-        }
+        endServer(SIGTERM);
         if (HasFailure()) {
             // What the server said helps when the stream would not open.
             const std::string show = "cat " + jackLog + " >&2";
             (void)std::system(show.c_str());
         }
         if (!jackLog.empty()) unlink(jackLog.c_str());
+        // Nothing of the server is left, however it ended.
+        clearServerName();
         unsetenv("JACK_DEFAULT_SERVER");
     }
 
+    // Sends the server `signal` and reaps it; KILL if it has not ended after 5 s.
+    void endServer(int signal) {
+        if (jackPid <= 0) return;
+        kill(jackPid, signal);
+        if (reapServerWithin(5000)) return;
+        ADD_FAILURE() << "the JACK server did not end within 5 s of signal " << signal;
+        kill(jackPid, SIGKILL);
+        int status = 0;
+        waitpid(jackPid, &status, 0);
+        jackPid = -1;
+    }
+
+    bool reapServerWithin(int ms) {
+        int status = 0;
+        for (int i = 0; i < ms / 10; ++i) {
+            if (waitpid(jackPid, &status, WNOHANG) == jackPid) {
+                jackPid = -1;
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    }
+
+    // No server, registry entry or shared memory of the name is left.
+    void clearServerName() const {
+        const std::string clear = "bash " JACK_DUMMY_SCRIPT " clear '" + name + "'";
+        EXPECT_EQ(std::system(clear.c_str()), 0) << "could not clear the JACK server name " << name;
+    }
+
+    // Waits up to 3 s.
     static bool waitFor(const std::atomic<int>& counter, int atLeast) {
         for (int i = 0; i < 300 && counter.load() < atLeast; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         return counter.load() >= atLeast;
     }
     pid_t jackPid = -1;
-    std::string jackLog;
+    std::string name, jackLog;
 };
 }  // namespace
 
@@ -145,21 +247,78 @@ TEST_F(JackDummyTest, DuplexStreamCallsAudioInThenAudioOutEveryBuffer) {
     stream.close();  // closing twice is harmless
 }
 
-TEST_F(JackDummyTest, TheServerGoingAwayMidStreamLeavesAStreamThatStopsAndClosesSafely) {
-    CountingApp app;
-    ofSoundStream stream;
-    ASSERT_TRUE(stream.setup(&app, 2, 2, 44100, 2048, 3));
-    ASSERT_TRUE(waitFor(app.outBuffers, 2));
-    kill(jackPid, SIGTERM);
-    int status = 0;
-    waitpid(jackPid, &status, 0);
-    jackPid = -1;
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    EXPECT_FALSE(stream.isRunning());
-    stream.stop();
-    stream.close();
-    EXPECT_FALSE(stream.isOpen());
+// When the server is killed, what the stream's owner does next, and when.
+enum class Ending { stopAndCloseAtOnce, destroyAtOnce, stopAndCloseOnceNoticed };
+
+struct ServerLoss {
+    const char* moment;  // "after a buffer" or "in a buffer"
+    int signal;
+    Ending ending;
+};
+
+void PrintTo(const ServerLoss& loss, std::ostream* out) {
+    const char* endings[] = {"stop and close at once", "destroy at once", "stop and close once the stream noticed"};
+    *out << loss.moment << ", " << strsignal(loss.signal) << ", " << endings[static_cast<int>(loss.ending)];
 }
+
+class ServerGoingAwayTest : public JackDummyTest, public ::testing::WithParamInterface<ServerLoss> {};
+
+// The server dies right after a buffer, or while the audio thread is inside
+// one. Whatever the stream's owner does next, and when, stop, close and
+// destruction return at once and one log line says that the server went
+// away. Run many times in one process: a client that libjack failed to
+// close would hold up every later open there.
+TEST_P(ServerGoingAwayTest, TheServerGoingAwayMidStreamLeavesAStreamThatStopsAndClosesSafely) {
+    const ServerLoss loss = GetParam();
+    LogCapture log;
+    HoldingApp app;
+    auto stream = std::make_unique<ofSoundStream>();
+    ASSERT_TRUE(stream->setup(&app, 2, 2, 44100, 2048, 3));
+    ASSERT_TRUE(waitFor(app.outBuffers, 2)) << "no audio callbacks";
+
+    if (std::string(loss.moment) == "in a buffer") {
+        app.holdNext.store(true);
+        ASSERT_TRUE(waitFor(app.holding, 1)) << "the audio thread never held a buffer";
+        // The buffer is let go once the server has ended, or after a second
+        // if the server waits for it.
+        kill(jackPid, loss.signal);
+        reapServerWithin(1000);
+        app.release.store(true);
+        endServer(SIGKILL);
+    } else {
+        const int buffers = app.outBuffers.load();
+        ASSERT_TRUE(waitFor(app.outBuffers, buffers + 1)) << "no next buffer";
+        endServer(loss.signal);
+    }
+
+    if (loss.ending == Ending::stopAndCloseOnceNoticed) {
+        for (int i = 0; i < 500 && stream->isRunning(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_FALSE(stream->isRunning()) << "the stream did not notice the server's end within 5 s";
+    }
+    if (loss.ending == Ending::destroyAtOnce) {
+        returnsWithin("the destruction of the stream", [&] { stream.reset(); });
+    } else {
+        returnsWithin("stop", [&] { stream->stop(); });
+        EXPECT_FALSE(stream->isRunning());
+        returnsWithin("close", [&] { stream->close(); });
+        EXPECT_FALSE(stream->isOpen());
+        returnsWithin("a second close", [&] { stream->close(); });
+        returnsWithin("the destruction of the stream", [&] { stream.reset(); });
+    }
+    EXPECT_EQ(log.count("the audio server went away"), 1) << log.all();
+}
+
+std::vector<ServerLoss> serverLosses() {
+    std::vector<ServerLoss> losses;
+    for (const char* moment : {"after a buffer", "in a buffer"})
+        for (int signal : {SIGTERM, SIGKILL})
+            for (Ending ending : {Ending::stopAndCloseAtOnce, Ending::destroyAtOnce, Ending::stopAndCloseOnceNoticed})
+                losses.push_back({moment, signal, ending});
+    return losses;
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, ServerGoingAwayTest, ::testing::ValuesIn(serverLosses()));
 
 TEST_F(JackDummyTest, AnOpenTheDeviceRefusesGivesFalseAndNothingRuns) {
     struct Case {

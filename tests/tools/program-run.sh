@@ -1,23 +1,38 @@
 # Sourced by the end-to-end scripts: a scratch folder for a copy of the
 # program, the program started there against a JACK dummy server, its two
-# windows found, and everything stopped on exit.
+# windows found, and everything stopped on exit. Every wait has a bound and
+# fails naming what it waited for.
 here_tools=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 . "$here_tools/jack-dummy.sh"
 
 work=$(mktemp -d)
 program_pid=
 cleanup() {
-  [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null || true
+  [ -n "$program_pid" ] && end_process "$program_pid"
   stop_jack_dummy
   rm -rf "$work"
 }
 trap cleanup EXIT
+# Killed (by ctest's timeout, say): the clean-up above still runs.
+trap 'exit 143' TERM INT HUP
 
 fail() {
   echo "FAIL: $*" >&2
   echo "--- program output" >&2; cat "$work/out.txt" >&2
   echo "--- program errors" >&2; tail -n 40 "$work/err.txt" >&2
+  if [ -n "${jack_log_file:-}" ] && [ -f "$jack_log_file" ]; then
+    echo "--- the JACK server said" >&2; tail -n 20 "$jack_log_file" >&2
+  fi
   exit 1
+}
+
+# A copy of the built program folder in $work whose patch is the spy patch
+# (from the tests' patches folder), which prints what it receives.
+copy_program_with_spy_patch() {
+  local app_dir=$1 patches=$2
+  cp -r "$app_dir" "$work/Velmoor"
+  rm -rf "$work/Velmoor/Resources/data/pd"
+  cp -r "$patches/spy/pd" "$work/Velmoor/Resources/data/pd"
 }
 
 # Starts $work/Velmoor/bin/velmoor and sets $windows to its X windows.
@@ -26,18 +41,57 @@ start_program() {
   "$work/Velmoor/bin/velmoor" >"$work/out.txt" 2>"$work/err.txt" &
   program_pid=$!
   windows=
-  for _ in $(seq 100); do
+  local deadline=$((SECONDS + 30))
+  while [ "$SECONDS" -lt "$deadline" ]; do
     windows=$(xdotool search --onlyvisible --pid "$program_pid" 2>/dev/null || true)
     [ "$(echo "$windows" | grep -c .)" -ge 2 ] && return 0
+    process_runs "$program_pid" || fail "the program ended before it opened its two windows"
     sleep 0.1
   done
-  fail "the program did not open its two windows"
+  fail "waited 30 s in vain for the program's two windows"
 }
 
-# Waits for the program to end and fails unless its status is 0.
+# Waits up to 30 s until `file` (in $work) holds `line` at least `count` times.
+wait_for_line_in() {
+  local file=$1 line=$2 count=${3:-1}
+  local deadline=$((SECONDS + 30))
+  while [ "$SECONDS" -lt "$deadline" ]; do
+    [ "$(grep -cxF -- "$line" "$work/$file")" -ge "$count" ] && return 0
+    sleep 0.05
+  done
+  fail "waited 30 s in vain for line $count of $file: $line"
+}
+
+# Waits up to 30 s until `file` (in $work) holds `text` within a line.
+wait_for_text_in() {
+  local file=$1 text=$2
+  local deadline=$((SECONDS + 30))
+  while [ "$SECONDS" -lt "$deadline" ]; do
+    grep -qF -- "$text" "$work/$file" && return 0
+    process_runs "$program_pid" || fail "the program ended before $file held: $text"
+    sleep 0.05
+  done
+  fail "waited 30 s in vain for $file to hold: $text"
+}
+
+# Waits up to `seconds` (default 20) for the program to end, and fails unless
+# it ended with status 0.
 expect_exit_zero() {
-  local status=0
+  local seconds=${1:-20} status=0
+  local deadline=$((SECONDS + seconds))
+  while process_runs "$program_pid"; do
+    [ "$SECONDS" -lt "$deadline" ] || fail "the program did not end within $seconds s"
+    sleep 0.05
+  done
   wait "$program_pid" || status=$?
   program_pid=
   [ "$status" -eq 0 ] || fail "the program ended with status $status"
+}
+
+# The program's window of the given size (as xwininfo shows it), or nothing.
+window_of_width() {
+  local w
+  for w in $windows; do
+    xwininfo -id "$w" | grep -q "Width: $1\$" && echo "$w" && return 0
+  done
 }
