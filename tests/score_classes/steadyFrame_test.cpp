@@ -74,9 +74,9 @@ TEST(SteadyFrame, ACurvesFirstLongChunkAllocatesNothing) {
         for (int n = 0; n < count; ++n) {
             curve.amplitude = amplitude;
             runFrame([&] {
-                const long before = heapAllocations.load();
+                const long before = processAllocations();
                 curve.updateAndDraw();
-                during += heapAllocations.load() - before;
+                during += processAllocations() - before;
             });
         }
         return during;
