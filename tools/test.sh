@@ -1,40 +1,8 @@
 #!/usr/bin/env bash
-# Builds the program and its tests and runs them on a virtual display of
-# this run's own, with this run's own JACK server name (and, as root, a
-# /dev/shm of its own); at the end nothing of the run's servers is left. So
-# two runs on one machine do not meet.
-# Each test has its own timeout (a few times its usual length); ctest's
-# --timeout below is only for a test that names none.
+# Builds the program and its tests and runs them on a display and a JACK
+# server name of this run's own (tests/tools/run-tests.sh). Arguments go to
+# ctest (-R pattern ...).
 set -euo pipefail
-
-# As root, the run has a /dev/shm of its own (a mount namespace with a fresh
-# tmpfs there), where JACK keeps its registry, sockets, semaphores and shared
-# memory: a client's socket there is named by the client alone, so clients
-# of one name in two runs would meet even on servers of other names. All of
-# it goes when the run ends.
-if [ -z "${VELMOOR_TEST_OWN_SHM:-}" ] && [ "$(id -u)" -eq 0 ] &&
-  unshare --mount --propagation private true 2>/dev/null; then
-  export VELMOOR_TEST_OWN_SHM=1
-  exec unshare --mount --propagation private bash -c \
-    'mount -t tmpfs -o mode=1777 velmoor-test-shm /dev/shm || echo "no /dev/shm of its own for this run" >&2
-     exec bash "$@"' bash "$0" "$@"
-fi
-
 top=$(cd "$(dirname "$0")/.." && pwd)
 bash "$top/tools/build.sh"
-
-. "$top/tools/xvfb.sh"
-. "$top/tests/tools/jack-dummy.sh"
-finish() {
-  stop_xvfb
-  jack_run_end
-}
-trap finish EXIT
-trap 'exit 143' TERM INT HUP
-jack_run_begin
-start_xvfb
-
-jobs=$(nproc)
-[ "$jobs" -gt 8 ] && jobs=8
-cd "$top/build"
-ctest --output-on-failure -j "$jobs" --timeout 60 "$@"
+exec bash "$top/tests/tools/run-tests.sh" "$top/build" "$@"
