@@ -3,6 +3,7 @@
 #include "ofGLFrameCache.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "ofLog.h"
@@ -165,11 +166,11 @@ bool ofGLFrameCache::ensureBuffers(int width, int height) {
     return true;
 }
 
-void ofGLFrameCache::resolve(int width, int height) {
+void ofGLFrameCache::resolve(int x0, int y0, int x1, int y1) {
     if (samples == 0) return;
     glBindFramebuffer(GL_READ_FRAMEBUFFER, cacheFramebuffer);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFramebuffer);
-    glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBlitFramebuffer(x0, y0, x1, y1, x0, y0, x1, y1, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     glBindFramebuffer(GL_FRAMEBUFFER, cacheFramebuffer);
 }
 
@@ -197,21 +198,70 @@ void ofGLFrameCache::materialize(int width, int height) {
     replay(*current, width, height);
 }
 
-bool ofGLFrameCache::sameAsLast() const {
+namespace {
+void includePrimitive(int& x0, int& y0, int& x1, int& y1, const ofGLVertex* v, size_t n, float margin) {
+    for (size_t i = 0; i < n; ++i) {
+        x0 = std::min(x0, static_cast<int>(std::floor(v[i].x - margin)));
+        y0 = std::min(y0, static_cast<int>(std::floor(v[i].y - margin)));
+        x1 = std::max(x1, static_cast<int>(std::ceil(v[i].x + margin)));
+        y1 = std::max(y1, static_cast<int>(std::ceil(v[i].y + margin)));
+    }
+}
+}  // namespace
+
+bool ofGLFrameCache::changedArea(Rect& area, int width, int height) const {
     const Frame& a = *current;
     const Frame& b = *last;
     if (!lastComparable || a.numCommands != b.numCommands || a.numVertices != b.numVertices) return false;
     for (size_t i = 0; i < a.numCommands; ++i)
         if (!(a.commands[i] == b.commands[i])) return false;
-    return std::memcmp(a.vertices.get(), b.vertices.get(), a.numVertices * sizeof(ofGLVertex)) == 0;
+    // Every primitive that moved or changed colour covers pixels only within
+    // its old and its new bounds (wide lines half their width beyond, and a
+    // pixel more for the samples): nothing outside those changes.
+    int x0 = width, y0 = height, x1 = 0, y1 = 0;
+    for (size_t i = 0; i < a.numCommands; ++i) {
+        const Command& c = a.commands[i];
+        if (c.isClear) continue;
+        const size_t step = c.mode == GL_LINES ? 2 : c.mode == GL_TRIANGLES ? 3 : 0;
+        if (step == 0) {
+            // A strip or fan shares vertices between primitives: take it whole.
+            if (std::memcmp(&a.vertices[c.first], &b.vertices[c.first], c.count * sizeof(ofGLVertex)) == 0) continue;
+            x0 = y0 = 0;
+            x1 = width;
+            y1 = height;
+            break;
+        }
+        const float margin = (c.mode == GL_LINES ? c.lineWidth * 0.5f : 0.f) + 1.f;
+        for (size_t p = c.first; p + step <= c.first + c.count; p += step) {
+            if (std::memcmp(&a.vertices[p], &b.vertices[p], step * sizeof(ofGLVertex)) == 0) continue;
+            includePrimitive(x0, y0, x1, y1, &a.vertices[p], step, margin);
+            includePrimitive(x0, y0, x1, y1, &b.vertices[p], step, margin);
+        }
+    }
+    area.x0 = std::max(0, x0);
+    area.y0 = std::max(0, y0);
+    area.x1 = std::min(width, x1);
+    area.y1 = std::min(height, y1);
+    return true;
 }
 
 void ofGLFrameCache::present(int width, int height) {
     if (ensureBuffers(width, height)) {
-        // A frame that materialized was drawn already.
-        const bool redraw = !isDeferring || !listComplete || !sameAsLast();
-        if (isDeferring && redraw) replay(*current, width, height);
-        if (redraw) resolve(width, height);
+        // A frame that materialized was drawn already. A frame that differs
+        // from the last only in some vertices is drawn again only where they
+        // fall: the rest of the cache already holds those pixels.
+        Rect area{0, 0, width, height};
+        const bool partial = isDeferring && listComplete && changedArea(area, width, height);
+        const bool redraw = !partial || (area.x0 < area.x1 && area.y0 < area.y1);
+        if (isDeferring && redraw) {
+            if (partial) {
+                glEnable(GL_SCISSOR_TEST);
+                glScissor(area.x0, area.y0, area.x1 - area.x0, area.y1 - area.y0);
+            }
+            replay(*current, width, height);
+            if (partial) glDisable(GL_SCISSOR_TEST);
+        }
+        if (redraw) resolve(area.x0, area.y0, area.x1, area.y1);
         lastComparable = listComplete;
         glBindFramebuffer(GL_READ_FRAMEBUFFER, samples > 0 ? resolveFramebuffer : cacheFramebuffer);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
@@ -230,6 +280,6 @@ void ofGLFrameCache::present(int width, int height) {
 
 unsigned ofGLFrameCache::resolved(int width, int height) {
     if (!ensureBuffers(width, height)) return 0;
-    resolve(width, height);
+    resolve(0, 0, width, height);
     return samples > 0 ? resolveFramebuffer : cacheFramebuffer;
 }

@@ -74,9 +74,14 @@ private:
     struct Command;
     struct Frame;
     bool ensureBuffers(int width, int height);
+    // The part of the picture that differs from the last frame's, or false
+    // when the two frames differ in their draws and not only in vertices.
+    struct Rect {
+        int x0, y0, x1, y1;  // pixels, rows top-down, x1 and y1 past the end
+    };
+    bool changedArea(Rect& area, int width, int height) const;
     void replay(const Frame& frame, int width, int height);
-    void resolve(int width, int height);
-    bool sameAsLast() const;
+    void resolve(int x0, int y0, int x1, int y1);
 
     std::unique_ptr<Frame> current, last;
     bool isDeferring = true;
