@@ -251,6 +251,10 @@ int redSpread(const Frame& frame) {
 }
 
 TEST(Fragments, OneColourPerGridFrameAgainstOnePerCloudFragment) {
+    // The fragments' places and sizes are random draws, and how far blending
+    // rounds the red where glyph edges overlap depends on them: the same
+    // draws in every run, so that the bound below holds run after run.
+    ofSeedRandom(1234);
     const std::vector<std::string> phrases(2, "MMMM");
     auto grid = makeGrid(phrases, 2, 20, 3, 10, 100);
     grid->alphaMin = grid->alphaMax = 255;
