@@ -158,7 +158,16 @@ void ofRtAudioSoundStream::stop() {
 void ofRtAudioSoundStream::close() {
     if (!audio) return;
     stop();
-    // After the server's end too: the client is released only so.
+    // After the server's end too: the client is released only so. Its
+    // release cancels the audio thread, which must not be inside the
+    // application's code then (it may hold a lock there): so a buffer
+    // under way is waited for (bounded) first.
+    if (serverGone()) {
+        const auto deadline = std::chrono::steady_clock::now() + serverWait;
+        while (callbackState->inCallback.load(std::memory_order_relaxed) &&
+               std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
     if (audio && streamOpened && audio->isStreamOpen()) {
         RtAudio* stream = audio.get();
         if (!returnsInTime([stream] { stream->closeStream(); })) serverWentAway(false);
@@ -214,6 +223,7 @@ unsigned long long ofRtAudioSoundStream::getTickCount() const {
 // Audio thread: no allocation, no lock, no log.
 int ofRtAudioSoundStream::callback(void* output, void* input, unsigned int frames, double, unsigned int, void* user) {
     auto* state = static_cast<CallbackState*>(user);
+    state->inCallback.store(true, std::memory_order_relaxed);
     ofBaseApp* app = state->app.load(std::memory_order_relaxed);
     const int n = static_cast<int>(frames);
     if (input && state->inputChannels > 0 && app) app->audioIn(static_cast<float*>(input), n, state->inputChannels);
@@ -223,5 +233,6 @@ int ofRtAudioSoundStream::callback(void* output, void* input, unsigned int frame
         if (app) app->audioOut(out, n, state->outputChannels);
     }
     state->tickCount.fetch_add(1, std::memory_order_relaxed);
+    state->inCallback.store(false, std::memory_order_relaxed);
     return 0;
 }

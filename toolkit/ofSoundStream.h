@@ -66,6 +66,7 @@ private:
         int inputChannels = 0, outputChannels = 0;
         std::atomic<unsigned long long> tickCount{0};
         std::atomic<bool> serverGone{false}, serverGoneLogged{false};
+        std::atomic<bool> inCallback{false};
     };
     enum class ServerState { alive, gone, closedByRtAudio, silent };
 
