@@ -146,7 +146,11 @@ bool ofApp::startAudio() {
     devices.outputDevice = static_cast<int>(defaultOutput);
     devices.inputDevice = static_cast<int>(defaultInput);
     devices.clientName = "Velmoor";
-    soundStream.setup(this, outputChannels, inputChannels, sampleRate, pdBlockSize * pdTicksPerBuffer, 3, devices);
+    // Opened and started on a thread of the stream's own: the JACK server's
+    // answers take a few of its periods, and nothing until the first
+    // callback needs the stream. Whatever touches the stream later waits for it.
+    soundStream.setupInBackground(this, outputChannels, inputChannels, sampleRate, pdBlockSize * pdTicksPerBuffer, 3,
+                                  devices);
     return true;
 }
 

@@ -21,35 +21,57 @@ namespace {
 // 46 ms at 2048 frames; a loaded machine can be a few of them late.
 constexpr std::chrono::milliseconds serverWait{1500};
 
-// Runs `call` on a thread of its own and waits for it at most serverWait.
-// False if it has not returned by then: the thread is left to itself, and
-// the caller must leave alone what the call uses.
-bool returnsInTime(std::function<void()> call) {
+// How long a call waits for an open under way on its own thread: an open is
+// a handful of round trips to the server (client, ports, latencies,
+// activation), which a loaded machine can make last seconds.
+constexpr std::chrono::milliseconds openWait{10000};
+
+// A call on a thread of its own, waited for at most a given time.
+class BoundedCall {
+public:
+    explicit BoundedCall(std::function<void()> call) {
+        worker = std::thread([done = done, call = std::move(call)] {
+            try {
+                call();
+            } catch (RtAudioError& error) {
+                error.printMessage();
+            }
+            std::lock_guard<std::mutex> lock(done->mutex);
+            done->done = true;
+            done->signal.notify_all();
+        });
+    }
+    BoundedCall(const BoundedCall&) = delete;
+    BoundedCall& operator=(const BoundedCall&) = delete;
+    ~BoundedCall() {
+        if (worker.joinable()) worker.detach();
+    }
+
+    // True once the call has returned. False if it has not within `wait`:
+    // the thread is left to itself, and the caller must leave alone what the
+    // call uses.
+    bool finish(std::chrono::milliseconds wait) {
+        std::unique_lock<std::mutex> lock(done->mutex);
+        const bool inTime = done->signal.wait_for(lock, wait, [&] { return done->done; });
+        lock.unlock();
+        if (inTime)
+            worker.join();
+        else
+            worker.detach();
+        return inTime;
+    }
+
+private:
     struct Done {
         std::mutex mutex;
         std::condition_variable signal;
         bool done = false;
     };
-    auto done = std::make_shared<Done>();
-    std::thread worker([done, call = std::move(call)] {
-        try {
-            call();
-        } catch (RtAudioError& error) {
-            error.printMessage();
-        }
-        std::lock_guard<std::mutex> lock(done->mutex);
-        done->done = true;
-        done->signal.notify_all();
-    });
-    std::unique_lock<std::mutex> lock(done->mutex);
-    const bool inTime = done->signal.wait_for(lock, serverWait, [&] { return done->done; });
-    lock.unlock();
-    if (inTime)
-        worker.join();
-    else
-        worker.detach();
-    return inTime;
-}
+    std::shared_ptr<Done> done = std::make_shared<Done>();
+    std::thread worker;
+};
+
+bool returnsInTime(std::function<void()> call) { return BoundedCall(std::move(call)).finish(serverWait); }
 
 }  // namespace
 
@@ -61,8 +83,20 @@ ofRtAudioSoundStream::ofRtAudioSoundStream() = default;
 
 ofRtAudioSoundStream::~ofRtAudioSoundStream() { close(); }
 
-bool ofRtAudioSoundStream::setup(ofBaseApp* application, int outChannels, int inChannels, int rate, int frames,
-                                 int nBuffers, const ofSoundStreamDevices& devices) {
+// What the opening thread makes. The main thread takes it only once that
+// thread has returned; given up on, the thread keeps it.
+struct ofRtAudioSoundStream::Opening {
+    struct Made {
+        std::unique_ptr<RtAudio> audio;  // open and running when `running`
+        unsigned bufferFrames = 0;
+        bool running = false;
+    };
+    Opening(std::shared_ptr<Made> made, std::function<void()> open) : made(std::move(made)), call(std::move(open)) {}
+    std::shared_ptr<Made> made;
+    BoundedCall call;
+};
+
+void ofRtAudioSoundStream::prepare(ofBaseApp* application, int outChannels, int inChannels, int rate, int frames) {
     close();
     app = application;
     inputChannels = inChannels > 0 ? inChannels : 0;
@@ -73,37 +107,76 @@ bool ofRtAudioSoundStream::setup(ofBaseApp* application, int outChannels, int in
     callbackState->app.store(app, std::memory_order_relaxed);
     callbackState->inputChannels = inputChannels;
     callbackState->outputChannels = outputChannels;
-    try {
-        audio = devices.api >= 0 ? std::make_unique<RtAudio>(static_cast<RtAudio::Api>(devices.api))
-                                 : std::make_unique<RtAudio>();
-        RtAudio::StreamParameters output, input;
-        output.deviceId = devices.outputDevice >= 0 ? static_cast<unsigned>(devices.outputDevice)
-                                                    : audio->getDefaultOutputDevice();
-        output.nChannels = static_cast<unsigned>(outputChannels);
-        input.deviceId = devices.inputDevice >= 0 ? static_cast<unsigned>(devices.inputDevice)
-                                                  : audio->getDefaultInputDevice();
-        input.nChannels = static_cast<unsigned>(inputChannels);
-        RtAudio::StreamOptions options;
-        options.numberOfBuffers = nBuffers > 0 ? static_cast<unsigned>(nBuffers) : 0;
-        options.streamName = devices.clientName;
-        unsigned bufferFrames = frames > 0 ? static_cast<unsigned>(frames) : 0;
-        audio->openStream(outputChannels > 0 ? &output : nullptr, inputChannels > 0 ? &input : nullptr,
-                          RTAUDIO_FLOAT32, static_cast<unsigned>(rate), &bufferFrames, &ofRtAudioSoundStream::callback,
-                          callbackState.get(), &options);
-        // The device may have chosen its own period.
-        bufferSize = static_cast<int>(bufferFrames);
-        streamOpened = true;
-        takeServerShutdownNotice();
-        audio->startStream();
-    } catch (RtAudioError& error) {
-        error.printMessage();
-        close();
+}
+
+bool ofRtAudioSoundStream::setup(ofBaseApp* application, int outChannels, int inChannels, int rate, int frames,
+                                 int nBuffers, const ofSoundStreamDevices& devices) {
+    setupInBackground(application, outChannels, inChannels, rate, frames, nBuffers, devices);
+    return finishOpening();
+}
+
+void ofRtAudioSoundStream::setupInBackground(ofBaseApp* application, int outChannels, int inChannels, int rate,
+                                             int frames, int nBuffers, const ofSoundStreamDevices& devices) {
+    prepare(application, outChannels, inChannels, rate, frames);
+    auto made = std::make_shared<Opening::Made>();
+    // The thread touches only what it is given here, never this object.
+    CallbackState* state = callbackState.get();
+    const int outputs = outputChannels, inputs = inputChannels;
+    opening = std::make_unique<Opening>(made, [made, state, outputs, inputs, rate, frames, nBuffers, devices] {
+        std::unique_ptr<RtAudio>& audio = made->audio;
+        try {
+            audio = devices.api >= 0 ? std::make_unique<RtAudio>(static_cast<RtAudio::Api>(devices.api))
+                                     : std::make_unique<RtAudio>();
+            RtAudio::StreamParameters output, input;
+            output.deviceId = devices.outputDevice >= 0 ? static_cast<unsigned>(devices.outputDevice)
+                                                        : audio->getDefaultOutputDevice();
+            output.nChannels = static_cast<unsigned>(outputs);
+            input.deviceId = devices.inputDevice >= 0 ? static_cast<unsigned>(devices.inputDevice)
+                                                      : audio->getDefaultInputDevice();
+            input.nChannels = static_cast<unsigned>(inputs);
+            RtAudio::StreamOptions options;
+            options.numberOfBuffers = nBuffers > 0 ? static_cast<unsigned>(nBuffers) : 0;
+            options.streamName = devices.clientName;
+            unsigned bufferFrames = frames > 0 ? static_cast<unsigned>(frames) : 0;
+            audio->openStream(outputs > 0 ? &output : nullptr, inputs > 0 ? &input : nullptr, RTAUDIO_FLOAT32,
+                              static_cast<unsigned>(rate), &bufferFrames, &ofRtAudioSoundStream::callback, state,
+                              &options);
+            // The device may have chosen its own period.
+            made->bufferFrames = bufferFrames;
+            takeServerShutdownNotice(*audio, state);
+            audio->startStream();
+            made->running = true;
+        } catch (RtAudioError& error) {
+            error.printMessage();
+            // No audio runs: a stream that opened but did not start is closed here.
+            try {
+                if (audio && audio->isStreamOpen()) audio->closeStream();
+            } catch (RtAudioError& closeError) {
+                closeError.printMessage();
+            }
+            audio.reset();
+        }
+    });
+}
+
+bool ofRtAudioSoundStream::finishOpening() {
+    if (!opening) return audio != nullptr;
+    const std::unique_ptr<Opening> pending = std::move(opening);
+    if (!pending->call.finish(openWait)) {
+        serverWentAway(false);
         return false;
     }
+    Opening::Made& made = *pending->made;
+    if (!made.running) return false;
+    audio = std::move(made.audio);
+    // The device may have chosen its own period.
+    bufferSize = static_cast<int>(made.bufferFrames);
+    streamOpened = true;
     return true;
 }
 
 bool ofRtAudioSoundStream::start() {
+    finishOpening();
     if (!audio || !audio->isStreamOpen()) return false;
     if (audio->isStreamRunning()) return true;
     try {
@@ -120,11 +193,11 @@ bool ofRtAudioSoundStream::start() {
 // then refuses every later client of the process. So the stream takes the
 // notice itself, before the client is activated (JACK allows no later), and
 // closes the stream when its owner stops or closes it.
-void ofRtAudioSoundStream::takeServerShutdownNotice() {
-    jack_client_t* client = ofRtAudioJackClient(*audio);
+void ofRtAudioSoundStream::takeServerShutdownNotice(RtAudio& audio, CallbackState* state) {
+    jack_client_t* client = ofRtAudioJackClient(audio);
     if (!client) return;
     jack_on_shutdown(client, nullptr, nullptr);
-    jack_on_info_shutdown(client, &ofRtAudioSoundStream::serverShutDown, callbackState.get());
+    jack_on_info_shutdown(client, &ofRtAudioSoundStream::serverShutDown, state);
 }
 
 // A thread of libjack's, once: no call into JACK or RtAudio here.
@@ -135,6 +208,7 @@ void ofRtAudioSoundStream::serverShutDown(jack_status_t, const char*, void* user
 }
 
 void ofRtAudioSoundStream::stop() {
+    finishOpening();
     if (!audio || !streamOpened || serverGone()) return;
     // Open in our view but not in RtAudio's: it closed the stream itself.
     if (!audio->isStreamOpen()) return serverWentAway(true);
@@ -156,6 +230,7 @@ void ofRtAudioSoundStream::stop() {
 }
 
 void ofRtAudioSoundStream::close() {
+    finishOpening();
     if (!audio) return;
     stop();
     // After the server's end too: the client is released only so. Its
@@ -210,10 +285,19 @@ void ofRtAudioSoundStream::serverWentAway(bool rtAudioClosedTheStream) {
     (void)callbackState.release();
 }
 
-bool ofRtAudioSoundStream::isOpen() const { return audio && audio->isStreamOpen(); }
+bool ofRtAudioSoundStream::isOpen() {
+    finishOpening();
+    return audio && audio->isStreamOpen();
+}
 
-bool ofRtAudioSoundStream::isRunning() const {
+bool ofRtAudioSoundStream::isRunning() {
+    finishOpening();
     return audio && !serverGone() && audio->isStreamOpen() && audio->isStreamRunning();
+}
+
+int ofRtAudioSoundStream::getBufferSize() {
+    finishOpening();
+    return bufferSize;
 }
 
 unsigned long long ofRtAudioSoundStream::getTickCount() const {

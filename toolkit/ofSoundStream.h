@@ -37,6 +37,13 @@ public:
     // The device may choose another buffer size (getBufferSize tells).
     bool setup(ofBaseApp* app, int outChannels, int inChannels, int sampleRate, int bufferSize, int nBuffers,
                const ofSoundStreamDevices& devices = {});
+    // The same open and start on a thread of its own, returning at once:
+    // under JACK they take a few server periods, which the caller need not
+    // wait for. Every later call on the stream but the channel counts and
+    // the sample rate (fixed here) first waits for them, a few seconds at
+    // most; an open that takes longer is given up on like a server gone away.
+    void setupInBackground(ofBaseApp* app, int outChannels, int inChannels, int sampleRate, int bufferSize,
+                           int nBuffers, const ofSoundStreamDevices& devices = {});
 
     bool start();
     // Stop, close and the destructor always return within a few seconds,
@@ -49,12 +56,12 @@ public:
     void stop();
     void close();
 
-    bool isOpen() const;
-    bool isRunning() const;
+    bool isOpen();
+    bool isRunning();
     int getNumInputChannels() const { return inputChannels; }
     int getNumOutputChannels() const { return outputChannels; }
     int getSampleRate() const { return sampleRate; }
-    int getBufferSize() const { return bufferSize; }
+    int getBufferSize();
     // Buffers delivered so far (audio thread writes, relaxed).
     unsigned long long getTickCount() const;
 
@@ -69,15 +76,21 @@ private:
         std::atomic<bool> inCallback{false};
     };
     enum class ServerState { alive, gone, closedByRtAudio, silent };
+    struct Opening;  // an open under way on its own thread
+
+    void prepare(ofBaseApp* app, int outChannels, int inChannels, int sampleRate, int bufferSize);
+    // False when the open failed or was given up on.
+    bool finishOpening();
 
     static int callback(void* output, void* input, unsigned int frames, double streamTime, unsigned int status,
                         void* user);
     static void serverShutDown(jack_status_t code, const char* reason, void* user);
-    void takeServerShutdownNotice();
+    static void takeServerShutdownNotice(RtAudio& audio, CallbackState* state);
     bool serverGone() const;
     ServerState awaitNextBuffer() const;
     void serverWentAway(bool rtAudioClosedTheStream);
 
+    std::unique_ptr<Opening> opening;
     std::unique_ptr<RtAudio> audio;
     std::unique_ptr<CallbackState> callbackState;
     bool streamOpened = false;  // by setup, until our close or the server's end
@@ -96,6 +109,10 @@ public:
     bool setup(ofBaseApp* app, int outChannels, int inChannels, int sampleRate, int bufferSize, int nBuffers,
                const ofSoundStreamDevices& devices = {}) {
         return stream->setup(app, outChannels, inChannels, sampleRate, bufferSize, nBuffers, devices);
+    }
+    void setupInBackground(ofBaseApp* app, int outChannels, int inChannels, int sampleRate, int bufferSize,
+                           int nBuffers, const ofSoundStreamDevices& devices = {}) {
+        stream->setupInBackground(app, outChannels, inChannels, sampleRate, bufferSize, nBuffers, devices);
     }
     bool start() { return stream->start(); }
     void stop() { stream->stop(); }

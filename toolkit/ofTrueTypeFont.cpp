@@ -224,14 +224,16 @@ bool ofTrueTypeFont::load(const std::string& filename, int size, bool antialiase
     built->spaceAdvance = built->glyphs[32].present ? built->glyphs[32].advance : pixelsPerEm / 4;
     if (FT_HAS_KERNING(face)) {
         built->kerning.assign(256 * 256, 0.f);
+        // Each glyph's index looked up once, not once a pair.
+        FT_UInt glyphIndex[256] = {};
+        for (unsigned code = 32; code <= last; ++code)
+            if (built->glyphs[code].present) glyphIndex[code] = FT_Get_Char_Index(face, code);
         for (unsigned left = 32; left <= last; ++left) {
             if (!built->glyphs[left].present) continue;
-            const FT_UInt leftIndex = FT_Get_Char_Index(face, left);
             for (unsigned right = 32; right <= last; ++right) {
                 if (!built->glyphs[right].present) continue;
                 FT_Vector delta{0, 0};
-                if (FT_Get_Kerning(face, leftIndex, FT_Get_Char_Index(face, right), FT_KERNING_UNFITTED,
-                                   &delta) == 0)
+                if (FT_Get_Kerning(face, glyphIndex[left], glyphIndex[right], FT_KERNING_UNFITTED, &delta) == 0)
                     built->kerning[left * 256 + right] = delta.x / 64.f;
             }
         }

@@ -9,15 +9,18 @@ set -euo pipefail
 . "$(dirname "$0")/../tools/program-run.sh"
 copy_program_with_spy_patch "$1" "$2"
 
-# Waits up to 10 s for a port of a client other than the server's own: the
-# program's stream is connected.
+# Waits up to 10 s for a connection of a port of a client other than the
+# server's own: the program's stream is running (its ports are connected
+# only once its client is active, and the program opens the stream on a
+# thread of its own, after set-up has gone on).
 wait_for_program_ports() {
   local deadline=$((SECONDS + 10))
   while [ "$SECONDS" -lt "$deadline" ]; do
-    timeout 5 jack_lsp 2>/dev/null | grep -qv '^system:' && return 0
+    timeout 5 jack_lsp -c 2>/dev/null | awk '/^[[:space:]]/ && $1 !~ /^system:/ { found = 1 } END { exit !found }' &&
+      return 0
     sleep 0.05
   done
-  fail "waited 10 s in vain for the program's ports on the JACK server"
+  fail "waited 10 s in vain for the program's ports to be connected on the JACK server"
 }
 
 for loss in "KILL at-once" "TERM once-noticed" "KILL once-noticed" "TERM at-once"; do

@@ -247,6 +247,29 @@ TEST_F(JackDummyTest, DuplexStreamCallsAudioInThenAudioOutEveryBuffer) {
     stream.close();  // closing twice is harmless
 }
 
+// An open in the background ends as setup's does; a call that comes while
+// it is under way waits for it, so a stream closed at once stays closed.
+TEST_F(JackDummyTest, AStreamOpenedInTheBackgroundRunsOrClosesLikeOneSetUp) {
+    for (const bool closeAtOnce : {false, true}) {
+        CountingApp app;
+        ofSoundStream stream;
+        stream.setupInBackground(&app, 2, 2, 44100, 2048, 3);
+        EXPECT_EQ(stream.getNumInputChannels(), 2);
+        if (closeAtOnce) {
+            stream.close();
+            EXPECT_FALSE(stream.isOpen());
+            const int buffers = app.outBuffers.load();
+            std::this_thread::sleep_for(std::chrono::milliseconds(150));
+            EXPECT_EQ(app.outBuffers.load(), buffers) << "buffers after the close";
+        } else {
+            EXPECT_TRUE(stream.isRunning());
+            EXPECT_EQ(stream.getBufferSize(), 2048);
+            EXPECT_TRUE(waitFor(app.outBuffers, 4)) << "no audio callbacks";
+            EXPECT_EQ(app.outOfOrder.load(), 0);
+        }
+    }
+}
+
 // When the server is killed, what the stream's owner does next, and when.
 enum class Ending { stopAndCloseAtOnce, destroyAtOnce, stopAndCloseOnceNoticed };
 
