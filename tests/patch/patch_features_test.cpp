@@ -243,12 +243,15 @@ TEST_F(Features, ATakeHoldsTheRunInTwoFilesAndNeverOverwritesAnOlderOne) {
 }
 
 TEST_F(Features, ADryFileAloneStillTakesItsNameFromBothFilesOfTheNextTake) {
-    // Dry files left over for each second the take may start in.
+    // Dry files left over for each second the take may start in. The patch
+    // reads the time off a folder's stamp, which the file system takes from
+    // a coarse clock that may lag this one into the second before; and a
+    // loaded machine may start the take seconds later.
     const fs::path desktop = freshFolder("strays");
     fs::create_directories(desktop);
     std::vector<std::string> stems;
     const std::time_t now = std::time(nullptr);
-    for (std::time_t t = now; t <= now + 3; ++t) {
+    for (std::time_t t = now - 2; t <= now + 15; ++t) {
         char stamp[32];
         std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", std::localtime(&t));
         stems.push_back(std::string("velmoor-take-") + stamp);
