@@ -235,11 +235,14 @@ void ofRtAudioSoundStream::close() {
     stop();
     // After the server's end too: the client is released only so. Its
     // release cancels the audio thread, which must not be inside the
-    // application's code then (it may hold a lock there): so a buffer
-    // under way is waited for (bounded) first.
+    // application's code then (it may hold a lock there): so the
+    // application is detached from the callback and a buffer under way is
+    // waited for (bounded) first. Both sides order their two steps fully:
+    // either a starting buffer sees no application, or this sees it under way.
     if (serverGone()) {
+        callbackState->app.store(nullptr, std::memory_order_seq_cst);
         const auto deadline = std::chrono::steady_clock::now() + serverWait;
-        while (callbackState->inCallback.load(std::memory_order_relaxed) &&
+        while (callbackState->inCallback.load(std::memory_order_seq_cst) &&
                std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
@@ -307,8 +310,8 @@ unsigned long long ofRtAudioSoundStream::getTickCount() const {
 // Audio thread: no allocation, no lock, no log.
 int ofRtAudioSoundStream::callback(void* output, void* input, unsigned int frames, double, unsigned int, void* user) {
     auto* state = static_cast<CallbackState*>(user);
-    state->inCallback.store(true, std::memory_order_relaxed);
-    ofBaseApp* app = state->app.load(std::memory_order_relaxed);
+    state->inCallback.store(true, std::memory_order_seq_cst);
+    ofBaseApp* app = state->app.load(std::memory_order_seq_cst);
     const int n = static_cast<int>(frames);
     if (input && state->inputChannels > 0 && app) app->audioIn(static_cast<float*>(input), n, state->inputChannels);
     if (output && state->outputChannels > 0) {
@@ -317,6 +320,6 @@ int ofRtAudioSoundStream::callback(void* output, void* input, unsigned int frame
         if (app) app->audioOut(out, n, state->outputChannels);
     }
     state->tickCount.fetch_add(1, std::memory_order_relaxed);
-    state->inCallback.store(false, std::memory_order_relaxed);
+    state->inCallback.store(false, std::memory_order_seq_cst);
     return 0;
 }
