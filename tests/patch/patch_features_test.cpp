@@ -4,6 +4,7 @@
 // The real engine and the real patch from the program's data folder.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -12,6 +13,7 @@
 #include <fstream>
 #include <random>
 #include <set>
+#include <thread>
 
 #include "patchHarness.h"
 
@@ -172,13 +174,35 @@ fs::path freshFolder(const std::string& name) {
 // A run as the program sends it: record (when armed) while idle, start, then
 // the first score update's desktop, the tone for `seconds`, stop, reset.
 // Returns the master meter just before the stop.
+// The recorder's writers make their files on threads of their own, and this
+// stream runs far faster than real time: a run of a few milliseconds could
+// end before they have. A real run lasts long enough; so wait (bounded) for
+// the files of a take that started since `linesBefore`.
+void awaitTakeFiles(size_t linesBefore) {
+    const std::string prefix = "_mainplus: recording to ";
+    const std::vector<std::string> lines = recorder->printed();
+    for (size_t i = linesBefore; i < lines.size(); ++i) {
+        if (lines[i].compare(0, prefix.size(), prefix) != 0) continue;
+        const size_t end = lines[i].find(".wav", prefix.size());
+        if (end == std::string::npos) return;
+        const fs::path master = lines[i].substr(prefix.size(), end + 4 - prefix.size());
+        const fs::path dry = master.string().substr(0, master.string().size() - 4) + "-dry.wav";
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!(fs::exists(master) && fs::exists(dry)) && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return;
+    }
+}
+
 float recordRun(Stream& stream, bool armed, const fs::path& desktop, double seconds) {
+    const size_t linesBefore = recorder->printed().size();
     if (armed) send("TO_PD", "record", 1);
     send("TO_PD", "start", 1);
     stream.run(0.02, silence);
     sendSymbol("TO_PD", "desktop", desktop.string());
     sendLevels(1, 1, 0, 1, 0, 0, 1);  // the master is the dry input send: the tone itself
     send("TO_PD_LEVS", "testtoggle", 1);
+    if (armed) awaitTakeFiles(linesBefore);
     stream.run(seconds, silence);
     const float master = recorder->last("masterlevL");
     send("TO_PD", "stop", 1);
