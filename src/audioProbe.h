@@ -3,7 +3,8 @@
 // the server is a client connection about one server period long, so the
 // probe asks each question once, and runs on a helper thread from the moment
 // the application object is made: the server's slow answers then overlap the
-// score set-up, and the performance set-up takes the result at its probe step.
+// opening of the windows and the score set-up, and the performance set-up
+// takes the result at its probe step.
 #pragma once
 
 #include <RtAudio.h>

@@ -1,5 +1,5 @@
-// Entry point: finds the displays, opens the control and score windows,
-// builds the application object and runs the main loop.
+// Entry point: makes the application object, finds the displays, opens the
+// control and score windows and runs the main loop.
 #include <memory>
 
 #include "benchDrive.h"
@@ -8,14 +8,16 @@
 #include "windowLayout.h"
 
 int main(int, char**) {
+    // Made first: its audio device probe then asks the server while the
+    // windows open. Value-initialised: every scalar member reads 0 until a
+    // set-up writes it.
+    std::shared_ptr<ofApp> app(new ofApp());
     const std::vector<ofDisplayInfo> displays = ofListDisplays(32);
 
     std::shared_ptr<ofAppBaseWindow> controlWindow = ofCreateWindow(controlWindowSettings());
     // Created last, the score window is current while the score sets itself up.
     std::shared_ptr<ofAppBaseWindow> scoreWindow = ofCreateWindow(scoreWindowSettings(displays));
 
-    // Value-initialised: every scalar member reads 0 until a set-up writes it.
-    std::shared_ptr<ofApp> app(new ofApp());
     app->setupScore();
 
     ofAddListener(scoreWindow->events().draw, app.get(), &ofApp::drawScore, OF_EVENT_ORDER_AFTER_APP);

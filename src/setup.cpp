@@ -38,10 +38,10 @@ void ofApp::setup() {
     hover = 0;
     triggerLevel = 30;
 
-    fontMedium.load("SourceSansPro-Regular.ttf", 15, true, true, true, 0.1f, 0);
-    fontLarge.load("SourceSansPro-Regular.ttf", 20, true, true, true, 0.1f, 0);
-    fontSmall.load("SourceSansPro-Regular.ttf", 10, true, true, true, 0.1f, 0);
-    fontHuge.load("SourceSansPro-Regular.ttf", 25, true, true, true, 0.1f, 0);
+    ofLoadFonts({{&fontMedium, "SourceSansPro-Regular.ttf", 15},
+                 {&fontLarge, "SourceSansPro-Regular.ttf", 20},
+                 {&fontSmall, "SourceSansPro-Regular.ttf", 10},
+                 {&fontHuge, "SourceSansPro-Regular.ttf", 25}});
 
     currentSection = -1;
     jumpFlag = 0;

@@ -1,5 +1,6 @@
 // Fonts: FreeType renders every glyph of the character set once, at load,
-// into one alpha atlas with an opaque white block that shapes can share.
+// into one alpha atlas with an opaque white block that shapes can share;
+// fonts loaded together render side by side.
 // Strings become meshes of one quad per visible glyph.
 #include "ofTrueTypeFont.h"
 
@@ -10,9 +11,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "ofLog.h"
+#include "ofSideBySide.h"
 #include "ofUtils.h"
 
 namespace {
@@ -28,19 +33,6 @@ struct Glyph {
 constexpr int kPadding = 2;     // texels between glyphs, so scaled glyphs do not bleed
 constexpr int kWhiteBlock = 4;  // the opaque block shapes sample
 constexpr int kTabSpaces = 4;
-
-FT_Library freetype() {
-    static FT_Library library = nullptr;
-    static bool tried = false;
-    if (!tried) {
-        tried = true;
-        if (FT_Init_FreeType(&library) != 0) {
-            library = nullptr;
-            ofLogError("ofTrueTypeFont") << "could not start FreeType";
-        }
-    }
-    return library;
-}
 
 // Next code point of UTF-8 text; a byte that does not start a valid sequence
 // stands for itself (Latin-1), so plain 8-bit text also works.
@@ -116,57 +108,46 @@ static void layout(const ofTrueTypeFont::Atlas& atlas, const std::string& s, flo
     lineEnd(penX);
 }
 
-ofTrueTypeFont::ofTrueTypeFont() = default;
-ofTrueTypeFont::~ofTrueTypeFont() = default;
-ofTrueTypeFont::ofTrueTypeFont(const ofTrueTypeFont&) = default;
-ofTrueTypeFont& ofTrueTypeFont::operator=(const ofTrueTypeFont&) = default;
+namespace {
 
-bool ofTrueTypeFont::load(const std::string& filename, int size, bool antialiased,
-                          bool fullCharacterSet, bool /*makeContours*/, float /*simplifyAmt*/,
-                          int dpi) {
-    atlas.reset();
-    stringMesh.clear();
-    fontSize = 0;
-    lineHeight = 0;
-    letterSpacing = 1;
+// What rendering one font gives: the atlas without its texture, and the
+// texels that become the texture; or the log line of why it failed.
+struct RenderedFont {
+    std::shared_ptr<ofTrueTypeFont::Atlas> atlas;
+    int width = 0, height = 0;
+    std::vector<unsigned char> texels;
+    std::string error;
+};
 
-    const std::string file = ofToDataPath(filename);
-    if (size <= 0) {
-        ofLogError("ofTrueTypeFont") << "could not load font \"" << file << "\": size " << size;
-        return false;
-    }
-    if (!glfwGetCurrentContext()) {
-        ofLogError("ofTrueTypeFont") << "could not load font \"" << file
-                                     << "\": no GL context is current";
-        return false;
-    }
-    FT_Library library = freetype();
+RenderedFont failed(std::string error) {
+    RenderedFont out;
+    out.error = std::move(error);
+    return out;
+}
+
+std::string quoted(const std::string& file) { return "\"" + file + "\""; }
+
+// Renders every glyph of the character set and packs them into one atlas no
+// wider or taller than maxSize. Touches no GL and no shared state (FreeType
+// runs on a library of its own), so fonts may render on several threads.
+RenderedFont renderFont(const std::string& file, int size, bool antialiased, bool fullCharacterSet,
+                        int dpi, int maxSize) {
+    FT_Library library = nullptr;
+    if (FT_Init_FreeType(&library) != 0) return failed("could not start FreeType for font " + quoted(file));
+    std::unique_ptr<FT_LibraryRec_, FT_Error (*)(FT_Library)> libraryOwner(library, FT_Done_FreeType);
     FT_Face face = nullptr;
-    if (!library || FT_New_Face(library, file.c_str(), 0, &face) != 0) {
-        ofLogError("ofTrueTypeFont") << "could not load font \"" << file << "\"";
-        return false;
-    }
+    if (FT_New_Face(library, file.c_str(), 0, &face) != 0) return failed("could not load font " + quoted(file));
+    std::unique_ptr<FT_FaceRec_, FT_Error (*)(FT_Face)> faceOwner(face, FT_Done_Face);
     if (dpi <= 0) dpi = 96;
-    if (FT_Set_Char_Size(face, size << 6, size << 6, dpi, dpi) != 0) {
-        ofLogError("ofTrueTypeFont") << "could not set size " << size << " for font \"" << file
-                                     << "\"";
-        FT_Done_Face(face);
-        return false;
-    }
+    if (FT_Set_Char_Size(face, size << 6, size << 6, dpi, dpi) != 0)
+        return failed("could not set size " + std::to_string(size) + " for font " + quoted(file));
 
-    // Atlases stay within 8192 texels a side (64 MB), whatever the driver allows.
-    GLint maxSize = 4096;
-    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
-    maxSize = std::min(maxSize, 8192);
+    const std::string tooLarge =
+        "could not load font " + quoted(file) + ": size " + std::to_string(size) + " is too large for a glyph atlas";
     const float pixelsPerEm = static_cast<float>(size) * dpi / 72.f;
     // Glyphs larger than a texture can never fit: refuse before rendering them all.
-    if (pixelsPerEm * 2 > static_cast<float>(maxSize)) {
-        ofLogError("ofTrueTypeFont") << "could not load font \"" << file << "\": size " << size
-                                     << " is too large for a glyph atlas";
-        FT_Done_Face(face);
-        return false;
-    }
-    auto built = std::make_shared<Atlas>();
+    if (pixelsPerEm * 2 > static_cast<float>(maxSize)) return failed(tooLarge);
+    auto built = std::make_shared<ofTrueTypeFont::Atlas>();
     built->lineHeight = face->units_per_EM > 0
                             ? static_cast<float>(face->height) * pixelsPerEm / face->units_per_EM
                             : face->size->metrics.height / 64.f;
@@ -183,7 +164,7 @@ bool ofTrueTypeFont::load(const std::string& filename, int size, bool antialiase
     const FT_Int32 loadFlags =
         FT_LOAD_RENDER | (antialiased ? FT_LOAD_TARGET_NORMAL : (FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME));
     long area = 0;
-    int tallest = 0, widest = 0;
+    int widest = 0;
     for (unsigned code = 32; code <= last; ++code) {
         if (code >= 127 && code < 160) continue;  // control characters
         if (FT_Get_Char_Index(face, code) == 0 && code != 32) continue;
@@ -211,13 +192,7 @@ bool ofTrueTypeFont::load(const std::string& filename, int size, bool antialiase
             }
         }
         area += static_cast<long>(r.width + kPadding) * (r.height + kPadding);
-        if (area > static_cast<long>(maxSize) * maxSize) {
-            ofLogError("ofTrueTypeFont") << "could not load font \"" << file << "\": size " << size
-                                         << " is too large for a glyph atlas";
-            FT_Done_Face(face);
-            return false;
-        }
-        tallest = std::max(tallest, r.height);
+        if (area > static_cast<long>(maxSize) * maxSize) return failed(tooLarge);
         widest = std::max(widest, r.width);
         rendered.push_back(std::move(r));
     }
@@ -238,7 +213,6 @@ bool ofTrueTypeFont::load(const std::string& filename, int size, bool antialiase
             }
         }
     }
-    FT_Done_Face(face);
 
     // Shelf packing, tallest first, into a power-of-two width.
     std::sort(rendered.begin(), rendered.end(),
@@ -260,38 +234,100 @@ bool ofTrueTypeFont::load(const std::string& filename, int size, bool antialiase
         shelf = std::max(shelf, r.height);
     }
     const int atlasHeight = penY + shelf + kPadding;
-    if (atlasHeight > maxSize) {
-        ofLogError("ofTrueTypeFont") << "font \"" << file << "\" at size " << size
-                                     << " needs a glyph atlas larger than " << maxSize;
-        return false;
-    }
-    std::vector<unsigned char> texels(static_cast<size_t>(atlasWidth) * atlasHeight, 0);
+    if (atlasHeight > maxSize)
+        return failed("font " + quoted(file) + " at size " + std::to_string(size) +
+                      " needs a glyph atlas larger than " + std::to_string(maxSize));
+    RenderedFont out;
+    out.width = atlasWidth;
+    out.height = atlasHeight;
+    out.texels.assign(static_cast<size_t>(atlasWidth) * atlasHeight, 0);
     for (int row = 0; row < kWhiteBlock; ++row)
-        std::fill_n(&texels[static_cast<size_t>(row) * atlasWidth], kWhiteBlock, 255);
+        std::fill_n(&out.texels[static_cast<size_t>(row) * atlasWidth], kWhiteBlock, 255);
     for (const Rendered& r : rendered) {
         for (int row = 0; row < r.height; ++row)
             std::copy_n(&r.alpha[static_cast<size_t>(row) * r.width], r.width,
-                        &texels[static_cast<size_t>(r.y + row) * atlasWidth + r.x]);
+                        &out.texels[static_cast<size_t>(r.y + row) * atlasWidth + r.x]);
         Glyph& g = built->glyphs[r.code];
         g.u0 = static_cast<float>(r.x) / atlasWidth;
         g.v0 = static_cast<float>(r.y) / atlasHeight;
         g.u1 = static_cast<float>(r.x + r.width) / atlasWidth;
         g.v1 = static_cast<float>(r.y + r.height) / atlasHeight;
     }
-    if (!built->texture.allocate(atlasWidth, atlasHeight, GL_ALPHA, GL_ALPHA, texels.data(), false)) {
-        ofLogError("ofTrueTypeFont") << "could not make the glyph atlas of font \"" << file << "\"";
-        return false;
-    }
-    built->texture.setWhiteTexel((kWhiteBlock / 2.f) / atlasWidth, (kWhiteBlock / 2.f) / atlasHeight);
+    out.atlas = std::move(built);
+    return out;
+}
 
-    atlas = std::move(built);
-    fontSize = size;
-    lineHeight = atlas->lineHeight;
-    // Room for typical strings, so later meshes reuse their storage.
-    stringMesh.getVertices().reserve(4 * 128);
-    stringMesh.getTexCoords().reserve(4 * 128);
-    stringMesh.getIndices().reserve(6 * 128);
-    return true;
+}  // namespace
+
+ofTrueTypeFont::ofTrueTypeFont() = default;
+ofTrueTypeFont::~ofTrueTypeFont() = default;
+ofTrueTypeFont::ofTrueTypeFont(const ofTrueTypeFont&) = default;
+ofTrueTypeFont& ofTrueTypeFont::operator=(const ofTrueTypeFont&) = default;
+
+bool ofTrueTypeFont::load(const std::string& filename, int size, bool antialiased,
+                          bool fullCharacterSet, bool /*makeContours*/, float /*simplifyAmt*/,
+                          int dpi) {
+    ofLoadFonts({{this, filename, size, antialiased, fullCharacterSet, dpi}});
+    return isLoaded();
+}
+
+void ofLoadFonts(const std::vector<ofFontLoad>& loads) {
+    for (const ofFontLoad& l : loads) {
+        ofTrueTypeFont& font = *l.font;
+        font.atlas.reset();
+        font.stringMesh.clear();
+        font.fontSize = 0;
+        font.lineHeight = 0;
+        font.letterSpacing = 1;
+    }
+    const bool haveContext = glfwGetCurrentContext() != nullptr;
+    // Atlases stay within 8192 texels a side (64 MB), whatever the driver allows.
+    GLint maxSize = 4096;
+    if (haveContext) glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+    maxSize = std::min(maxSize, 8192);
+
+    std::vector<RenderedFont> results(loads.size());
+    std::vector<std::string> files(loads.size());
+    std::vector<size_t> rendering;
+    std::vector<std::function<RenderedFont()>> tasks;
+    for (size_t i = 0; i < loads.size(); ++i) {
+        const ofFontLoad& l = loads[i];
+        const std::string file = files[i] = ofToDataPath(l.filename);
+        if (l.size <= 0) {
+            results[i] = failed("could not load font " + quoted(file) + ": size " + std::to_string(l.size));
+        } else if (!haveContext) {
+            results[i] = failed("could not load font " + quoted(file) + ": no GL context is current");
+        } else {
+            rendering.push_back(i);
+            tasks.push_back([file, l, maxSize] {
+                return renderFont(file, l.size, l.antialiased, l.fullCharacterSet, l.dpi, maxSize);
+            });
+        }
+    }
+    std::vector<RenderedFont> rendered = ofRunSideBySide(tasks);
+    for (size_t k = 0; k < rendering.size(); ++k) results[rendering[k]] = std::move(rendered[k]);
+
+    // In the caller's context, in order, so log lines come as loading one by one gives them.
+    for (size_t i = 0; i < loads.size(); ++i) {
+        RenderedFont& r = results[i];
+        if (!r.atlas) {
+            ofLogError("ofTrueTypeFont") << r.error;
+            continue;
+        }
+        if (!r.atlas->texture.allocate(r.width, r.height, GL_ALPHA, GL_ALPHA, r.texels.data(), false)) {
+            ofLogError("ofTrueTypeFont") << "could not make the glyph atlas of font " << quoted(files[i]);
+            continue;
+        }
+        r.atlas->texture.setWhiteTexel((kWhiteBlock / 2.f) / r.width, (kWhiteBlock / 2.f) / r.height);
+        ofTrueTypeFont& font = *loads[i].font;
+        font.atlas = std::move(r.atlas);
+        font.fontSize = loads[i].size;
+        font.lineHeight = font.atlas->lineHeight;
+        // Room for typical strings, so later meshes reuse their storage.
+        font.stringMesh.getVertices().reserve(4 * 128);
+        font.stringMesh.getTexCoords().reserve(4 * 128);
+        font.stringMesh.getIndices().reserve(6 * 128);
+    }
 }
 
 bool ofTrueTypeFont::isLoaded() const { return atlas != nullptr; }

@@ -5,9 +5,26 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "ofMesh.h"
 #include "ofTexture.h"
+
+class ofTrueTypeFont;
+
+// One font for ofLoadFonts: the arguments of ofTrueTypeFont::load.
+struct ofFontLoad {
+    ofTrueTypeFont* font;
+    std::string filename;
+    int size;
+    bool antialiased = true;
+    bool fullCharacterSet = true;
+    int dpi = 0;
+};
+// Loads each font as its own load would, with the same results and log
+// lines in the same order; their glyphs render at once, on helper threads,
+// and the atlases are made in the current GL context.
+void ofLoadFonts(const std::vector<ofFontLoad>& loads);
 
 class ofTrueTypeFont {
 public:
@@ -51,6 +68,7 @@ public:
     struct Atlas;
 
 private:
+    friend void ofLoadFonts(const std::vector<ofFontLoad>& loads);
     std::shared_ptr<const Atlas> atlas;
     mutable ofMesh stringMesh;
     int fontSize = 0;

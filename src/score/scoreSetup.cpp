@@ -1,10 +1,12 @@
 // Score set-up, run once while the score window is current: geometry, frame
 // buffer, fonts, phrase tables, slot places and the drawing objects.
 #include <cstdlib>
+#include <functional>
 
 #include "Fragtext.h"
 #include "fragCloud.h"
 #include "ofApp.h"
+#include "ofSideBySide.h"
 #include "phraseTables.h"
 #include "shuffle.h"
 #include "singleBez.h"
@@ -12,13 +14,24 @@
 
 namespace {
 
-// Loads one score font at its nominal size times the scale; a line height or
-// letter spacing of 0 leaves what the load gave.
-void loadScoreFont(ofTrueTypeFont& font, const char* file, float nominalSize, float scale,
-                   float lineHeight = 0, float letterSpacing = 0) {
-    font.load(file, static_cast<int>(nominalSize * scale), true, true, false, 0.3f, 0);
-    if (lineHeight > 0) font.setLineHeight(lineHeight * scale);
-    if (letterSpacing > 0) font.setLetterSpacing(letterSpacing * scale);
+// One score font: its nominal size, scaled with the window; a line height
+// or letter spacing of 0 leaves what the load gave.
+struct ScoreFont {
+    ofTrueTypeFont& font;
+    const char* file;
+    float nominalSize;
+    float lineHeight = 0;
+    float letterSpacing = 0;
+};
+
+void loadScoreFonts(const std::vector<ScoreFont>& fonts, float scale) {
+    std::vector<ofFontLoad> loads;
+    for (const ScoreFont& f : fonts) loads.push_back({&f.font, f.file, static_cast<int>(f.nominalSize * scale)});
+    ofLoadFonts(loads);
+    for (const ScoreFont& f : fonts) {
+        if (f.lineHeight > 0) f.font.setLineHeight(f.lineHeight * scale);
+        if (f.letterSpacing > 0) f.font.setLetterSpacing(f.letterSpacing * scale);
+    }
 }
 
 // Never shown: every slot is given a phrase before it fades in.
@@ -54,18 +67,18 @@ void ofApp::setupScore() {
     // 5000 is the lead-in of section 0; introOffset is not assigned yet.
     startSound1Time = sectionDurations[0] + sectionDurations[1] + 5000 - 30000;
 
-    const float s = scoreScale;
-    loadScoreFont(fontRegular100, "AccanthisADFStd-Regular.otf", 100, s, 145, 1.037f);
-    loadScoreFont(fontRegular37, "AccanthisADFStd-Regular.otf", 37, s, 0, 1.037f);
-    loadScoreFont(fontBoldItalic50, "AccanthisADFStd-BoldItalic.otf", 50, s);
-    loadScoreFont(fontBoldItalic25, "AccanthisADFStd-BoldItalic.otf", 25, s);
-    loadScoreFont(fontBold30, "AccanthisADFStd-Bold.otf", 30, s);
-    loadScoreFont(fontBoldItalic35, "AccanthisADFStd-BoldItalic.otf", 35, s, 48);
-    loadScoreFont(fontRegular33, "AccanthisADFStd-Regular.otf", 33, s, 45, 1.037f);
-    loadScoreFont(fontRegular27, "AccanthisADFStd-Regular.otf", 27, s, 35, 1.037f);
-    loadScoreFont(fontBold27, "AccanthisADFStd-Bold.otf", 27, s, 35, 1.037f);
-    loadScoreFont(fontRegular45, "AccanthisADFStd-Regular.otf", 45, s, 55, 1.037f);
-    loadScoreFont(fontRegular35, "AccanthisADFStd-Regular.otf", 35, s);
+    loadScoreFonts({{fontRegular100, "AccanthisADFStd-Regular.otf", 100, 145, 1.037f},
+                    {fontRegular37, "AccanthisADFStd-Regular.otf", 37, 0, 1.037f},
+                    {fontBoldItalic50, "AccanthisADFStd-BoldItalic.otf", 50},
+                    {fontBoldItalic25, "AccanthisADFStd-BoldItalic.otf", 25},
+                    {fontBold30, "AccanthisADFStd-Bold.otf", 30},
+                    {fontBoldItalic35, "AccanthisADFStd-BoldItalic.otf", 35, 48},
+                    {fontRegular33, "AccanthisADFStd-Regular.otf", 33, 45, 1.037f},
+                    {fontRegular27, "AccanthisADFStd-Regular.otf", 27, 35, 1.037f},
+                    {fontBold27, "AccanthisADFStd-Bold.otf", 27, 35, 1.037f},
+                    {fontRegular45, "AccanthisADFStd-Regular.otf", 45, 55, 1.037f},
+                    {fontRegular35, "AccanthisADFStd-Regular.otf", 35}},
+                   scoreScale);
     fontChoices = {fontBold30, fontRegular27, fontRegular33, fontRegular35};
 
     fillPhraseTables(longPhrases, mediumPhrases, shortPhrases);
@@ -96,17 +109,31 @@ void ofApp::setupScore() {
     slotState.clear();
     leadSlotColour = {240, 130, 20};
 
+    // Curves and grids reserve their glyph storage in many small blocks, and
+    // most of their making is page faults: they are made side by side, each
+    // into a place of its own.
+    curves.assign(8, nullptr);
+    fragGrids.assign(8, nullptr);
+    std::vector<std::function<void()>> builds;
+    for (int k = 0; k < 8; ++k) {
+        builds.push_back([this, k] {
+            curves[k] = std::make_shared<singleBez>(longPhrases[0], 10, fontRegular37, 1, scoreThreshold, 1.0f,
+                                                    0.0f, 90.0f, 0.0f);
+        });
+        builds.push_back([this, k] {
+            fragGrids[k] = std::make_shared<Fragtext>(1, 3, 3, longPhrases[1], fontRegular100, 200.0f, 200.0f,
+                                                      300.0f, 300.0f, 3, 30.0f, 20.0f, 90.0f);
+        });
+    }
+    ofRunSideBySide(builds);
+
     for (int k = 0; k < 8; ++k) {
         slotState.push_back(0);
 
-        curves.push_back(std::make_shared<singleBez>(longPhrases[0], 10, fontRegular37, 1, scoreThreshold,
-                                                     1.0f, 0.0f, 90.0f, 0.0f));
-        curves.back()->setup();
-        curves.back()->minFrames = 1.0f;
+        curves[k]->setup();
+        curves[k]->minFrames = 1.0f;
 
-        fragGrids.push_back(std::make_shared<Fragtext>(1, 3, 3, longPhrases[1], fontRegular100, 200.0f, 200.0f,
-                                                       300.0f, 300.0f, 3, 30.0f, 20.0f, 90.0f));
-        fragGrids.back()->setup();
+        fragGrids[k]->setup();
 
         wordSlots.push_back(std::make_shared<wordsFade>(placeholderPhrase, fontBold30,
                                                         std::vector<float>{255, 255, 255}, -1, -300.0f,

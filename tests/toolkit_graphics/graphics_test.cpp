@@ -359,6 +359,65 @@ TEST_F(Graphics, FontSizeIsInPointsAt96DotsPerInch) {
     EXPECT_EQ(copy.getFontTexture().getTextureId(), at96.getFontTexture().getTextureId());
 }
 
+// The glyph atlas of a font as the driver holds it.
+std::vector<unsigned char> atlasTexels(const ofTrueTypeFont& font) {
+    const ofTexture& texture = font.getFontTexture();
+    std::vector<unsigned char> texels(static_cast<size_t>(texture.getWidth() * texture.getHeight()));
+    glBindTexture(GL_TEXTURE_2D, texture.getTextureId());
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_ALPHA, GL_UNSIGNED_BYTE, texels.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+    return texels;
+}
+
+TEST_F(Graphics, FontsLoadedTogetherMatchFontsLoadedOneByOne) {
+    struct Case {
+        std::string file;
+        int size;
+        bool antialiased;
+    };
+    const std::vector<Case> cases = {
+        {kAccanthis, 30, true},         {sourceSansPath(), 15, true}, {"/nonexistent/NoSuchFont.ttf", 20, true},
+        {kAccanthis, 0, true},          {kAccanthis, 5000, true},     {sourceSansPath(), 25, false},
+        {kAccanthis, 150, true},
+    };
+    std::vector<ofTrueTypeFont> alone(cases.size()), together(cases.size());
+    for (size_t i = 0; i < cases.size(); ++i) alone[i].load(cases[i].file, cases[i].size, cases[i].antialiased);
+    const std::vector<std::string> aloneErrors = loggedErrors;
+    ASSERT_EQ(aloneErrors.size(), 3u);
+
+    loggedErrors.clear();
+    std::vector<ofFontLoad> loads;
+    for (size_t i = 0; i < cases.size(); ++i)
+        loads.push_back({&together[i], cases[i].file, cases[i].size, cases[i].antialiased});
+    // Loaded fonts are loaded anew, as a second load of one font is.
+    together[2].load(kAccanthis, 12);
+    ofLoadFonts(loads);
+    EXPECT_EQ(loggedErrors, aloneErrors);
+
+    const std::string text = "AVAST, Wo ya!\nfi 0123 \xe9t\xe9";
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].file + " at " + std::to_string(cases[i].size));
+        ASSERT_EQ(together[i].isLoaded(), alone[i].isLoaded());
+        EXPECT_EQ(together[i].getSize(), alone[i].getSize());
+        EXPECT_EQ(together[i].getLineHeight(), alone[i].getLineHeight());
+        EXPECT_EQ(together[i].stringWidth(text), alone[i].stringWidth(text));
+        if (!alone[i].isLoaded()) continue;
+        const ofMesh a = alone[i].getStringMesh(text, 5, 40);
+        const ofMesh b = together[i].getStringMesh(text, 5, 40);
+        ASSERT_EQ(a.getNumVertices(), b.getNumVertices());
+        for (size_t k = 0; k < a.getNumVertices(); ++k) {
+            EXPECT_EQ(a.getVertices()[k].x, b.getVertices()[k].x);
+            EXPECT_EQ(a.getVertices()[k].y, b.getVertices()[k].y);
+            EXPECT_EQ(a.getTexCoords()[k].x, b.getTexCoords()[k].x);
+            EXPECT_EQ(a.getTexCoords()[k].y, b.getTexCoords()[k].y);
+        }
+        EXPECT_EQ(together[i].getFontTexture().getWidth(), alone[i].getFontTexture().getWidth());
+        EXPECT_EQ(together[i].getFontTexture().getHeight(), alone[i].getFontTexture().getHeight());
+        EXPECT_TRUE(atlasTexels(together[i]) == atlasTexels(alone[i]));
+    }
+}
+
 TEST_F(Graphics, MissingFilesLogAndDrawNothing) {
     ofTrueTypeFont font;
     EXPECT_FALSE(font.load("/nonexistent/NoSuchFont.ttf", 20));
