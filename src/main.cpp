@@ -8,10 +8,11 @@
 #include "windowLayout.h"
 
 int main(int, char**) {
-    // Made first: its audio device probe then asks the server while the
-    // windows open. Value-initialised: every scalar member reads 0 until a
-    // set-up writes it.
+    // Made first: its audio device probe then asks the server, and the
+    // score's curves and grids are made, while the windows open.
+    // Value-initialised: every scalar member reads 0 until a set-up writes it.
     std::shared_ptr<ofApp> app(new ofApp());
+    app->startScoreObjects();
     const std::vector<ofDisplayInfo> displays = ofListDisplays(32);
 
     std::shared_ptr<ofAppBaseWindow> controlWindow = ofCreateWindow(controlWindowSettings());

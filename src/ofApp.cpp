@@ -6,6 +6,8 @@
 // The sound stream is declared before the Pd wrapper and would outlive it:
 // stop the audio thread first.
 ofApp::~ofApp() {
+    // The helpers write into this object until they are done.
+    if (scoreObjectsMade.valid()) scoreObjectsMade.wait();
     soundStream.close();
     for (fragCloud* cloud : clouds) delete cloud;
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -55,9 +56,15 @@ public:
     void print(const std::string& message) override;
 
     // ---- score window (main thread) ----
+    // Starts making the score's curves and grids on helper threads, and
+    // fills the phrase tables; needs no window. setupScore takes the objects,
+    // and starts them itself when this was not called. Until then the phrase
+    // tables, curves and grids are the helpers' to read and write.
+    void startScoreObjects();
     void setupScore();
     void updateScore(ofEventArgs& args);
     void drawScore(ofEventArgs& args);
+    void prepareScoreDrawing();
 
     // A control message to the patch: key and value as a two-atom list.
     void sendToPd(const std::string& receiver, const std::string& key, float value);
@@ -165,9 +172,12 @@ public:
     std::vector<std::shared_ptr<Fragtext>> fragGrids;
     std::vector<std::shared_ptr<wordsFade>> wordSlots;  // slot 7 is the lead slot
     std::vector<fragCloud*> clouds;  // made by setupScore, deleted with the app
+    std::future<void> scoreObjectsMade;  // curves and grids, while startScoreObjects makes them
     std::vector<float> slotState;     // 0 idle, 1 fired, 2 fading
     std::vector<float> slotEndTimes;  // ms of section time; 0 = none
     float blackFadeAlpha, trailAlpha;
+    // Whether the driver has been shown the score's ways of drawing (see drawScore).
+    bool scoreDrawingPrepared = false;
     int stage;
     // Section 1's grids: the section time at which they were armed, whether
     // they are, the following grids' spread, and the frame counters that the

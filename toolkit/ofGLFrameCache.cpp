@@ -80,7 +80,7 @@ ofGLFrameCache::~ofGLFrameCache() {
     if (cacheFramebuffer) glDeleteFramebuffers(1, &cacheFramebuffer);
     if (cacheRenderbuffer) glDeleteRenderbuffers(1, &cacheRenderbuffer);
     if (resolveFramebuffer) glDeleteFramebuffers(1, &resolveFramebuffer);
-    if (resolveRenderbuffer) glDeleteRenderbuffers(1, &resolveRenderbuffer);
+    if (pictureTexture) glDeleteTextures(1, &pictureTexture);
 }
 
 bool ofGLFrameCache::recordDraw(const ofGLVertex* vertices, size_t count, GLenum mode,
@@ -127,32 +127,44 @@ void ofGLFrameCache::forget(unsigned texture) {
     if (uses(texture)) lastComparable = false;
 }
 
+namespace {
+// Storage for the single-sample picture that the window shows, sampled texel
+// for texel.
+void allocatePicture(GLuint& texture, int width, int height) {
+    GLint previous = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
+    if (!texture) glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
+}
+}  // namespace
+
 bool ofGLFrameCache::ensureBuffers(int width, int height) {
     if (cacheFramebuffer && cacheWidth == width && cacheHeight == height) return true;
     if (width <= 0 || height <= 0) return false;
     GLint previous = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
-    if (!cacheFramebuffer) {
-        glGenFramebuffers(1, &cacheFramebuffer);
-        glGenRenderbuffers(1, &cacheRenderbuffer);
-    }
-    glBindRenderbuffer(GL_RENDERBUFFER, cacheRenderbuffer);
-    if (samples > 0)
-        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, width, height);
-    else
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+    if (!cacheFramebuffer) glGenFramebuffers(1, &cacheFramebuffer);
+    allocatePicture(pictureTexture, width, height);
     glBindFramebuffer(GL_FRAMEBUFFER, cacheFramebuffer);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, cacheRenderbuffer);
+    if (samples > 0) {
+        if (!cacheRenderbuffer) glGenRenderbuffers(1, &cacheRenderbuffer);
+        glBindRenderbuffer(GL_RENDERBUFFER, cacheRenderbuffer);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, width, height);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, cacheRenderbuffer);
+    } else {
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, pictureTexture, 0);
+    }
     bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     if (samples > 0) {
-        if (!resolveFramebuffer) {
-            glGenFramebuffers(1, &resolveFramebuffer);
-            glGenRenderbuffers(1, &resolveRenderbuffer);
-        }
-        glBindRenderbuffer(GL_RENDERBUFFER, resolveRenderbuffer);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+        if (!resolveFramebuffer) glGenFramebuffers(1, &resolveFramebuffer);
         glBindFramebuffer(GL_FRAMEBUFFER, resolveFramebuffer);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, resolveRenderbuffer);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, pictureTexture, 0);
         complete = complete && glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     }
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
@@ -263,19 +275,40 @@ void ofGLFrameCache::present(int width, int height) {
         }
         if (redraw) resolve(area.x0, area.y0, area.x1, area.y1);
         lastComparable = listComplete;
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, samples > 0 ? resolveFramebuffer : cacheFramebuffer);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-        glBlitFramebuffer(0, 0, width, height, 0, height, width, 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-        if (glGetError() != GL_NO_ERROR && !warnedBlit) {
-            warnedBlit = true;
-            ofLogError("ofGLFrameCache") << "the window refused the frame cache's copy";
-        }
-        glBindFramebuffer(GL_FRAMEBUFFER, cacheFramebuffer);
+        show(width, height);
     }
     std::swap(current, last);
     current->reset();
     isDeferring = true;
     listComplete = true;
+}
+
+// The picture drawn into the window as one unblended quad, sampled texel for
+// texel and turned the right way up: the pixels a flipped blit gives. A
+// software driver builds its blits' programs anew in every process, while a
+// quad's program comes from its shader cache, which saves a long first frame.
+void ofGLFrameCache::show(int width, int height) {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    ofGLSetPixelProjection(width, height, false);
+    const GLboolean blending = glIsEnabled(GL_BLEND);
+    glDisable(GL_BLEND);
+    GLint environment = GL_MODULATE;
+    glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &environment);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    const float w = static_cast<float>(width), h = static_cast<float>(height);
+    const ofGLVertex quad[6] = {
+        {0, 0, 0, 0, 255, 255, 255, 255}, {w, 0, 1, 0, 255, 255, 255, 255}, {w, h, 1, 1, 255, 255, 255, 255},
+        {0, 0, 0, 0, 255, 255, 255, 255}, {w, h, 1, 1, 255, 255, 255, 255}, {0, h, 0, 1, 255, 255, 255, 255},
+    };
+    ofGLDrawVertices(quad, 6, GL_TRIANGLES, pictureTexture, 1);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, environment);
+    if (blending) glEnable(GL_BLEND);
+    if (glGetError() != GL_NO_ERROR && !warnedCopy) {
+        warnedCopy = true;
+        ofLogError("ofGLFrameCache") << "the window refused the frame cache's copy";
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, cacheFramebuffer);
+    ofGLSetPixelProjection(width, height, true);
 }
 
 unsigned ofGLFrameCache::resolved(int width, int height) {

@@ -1,11 +1,11 @@
 // A window's frames kept as a list of draws: a frame that draws exactly what
 // the last one drew is not drawn again. The picture is drawn into a frame
 // buffer with the given sample count, resolved once per drawn frame, and the
-// resolved picture is copied to a single-sample window with one blit per
+// resolved picture is copied to a single-sample window with one quad per
 // frame: the same pixels as drawing into a window of that sample count. The
 // buffer holds its rows top-down, as the driver stores a window's: drawn the
 // other way up, edges would meet the samples mirrored and antialias otherwise.
-// The blit to the window turns it the right way up.
+// The copy to the window turns it the right way up.
 // Used by ofGLRenderer; needs the window's GL context current.
 #pragma once
 
@@ -59,7 +59,7 @@ public:
     // frame draws directly. Leaves the cache bound with the window's viewport.
     void materialize(int width, int height);
     // Ends the frame: draws it into the cache unless it repeats the last one,
-    // then blits the cache to the window and starts recording the next frame.
+    // then copies the cache to the window and starts recording the next frame.
     // Leaves the window's framebuffer (the cache) bound.
     void present(int width, int height);
     // The framebuffer that stands for the window while drawing directly.
@@ -82,14 +82,16 @@ private:
     bool changedArea(Rect& area, int width, int height) const;
     void replay(const Frame& frame, int width, int height);
     void resolve(int x0, int y0, int x1, int y1);
+    void show(int width, int height);
 
     std::unique_ptr<Frame> current, last;
     bool isDeferring = true;
     bool listComplete = true;     // current holds everything this frame drew
     bool lastComparable = false;  // last holds a whole frame that the cache shows
-    bool warnedBlit = false;
-    unsigned cacheFramebuffer = 0, cacheRenderbuffer = 0;
-    unsigned resolveFramebuffer = 0, resolveRenderbuffer = 0;
+    bool warnedCopy = false;
+    unsigned cacheFramebuffer = 0, cacheRenderbuffer = 0;  // the renderbuffer only with samples
+    unsigned resolveFramebuffer = 0;                         // only with samples
+    unsigned pictureTexture = 0;                             // single-sample: what the window shows
     int cacheWidth = 0, cacheHeight = 0;
     const int samples;
     long redraws = 0;

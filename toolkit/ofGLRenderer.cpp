@@ -597,6 +597,29 @@ void ofGLRenderer::copyOverBlack(State& s, const TextureRef& texture, float u0, 
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
 }
 
+void ofGLRenderer::prepareDrawing(const std::vector<TextureRef>& textures) {
+    State& s = *impl;
+    flush();
+    // A triangle of no area: the draw reaches the driver, no pixel is touched.
+    Vertex none[3] = {};
+    ofGLDrawVertices(none, 3, GL_TRIANGLES, kUntextured, 1);
+    for (const TextureRef& texture : textures) {
+        if (texture.id == 0) continue;
+        ofGLDrawVertices(none, 3, GL_TRIANGLES, texture.id, 1);
+        if (s.targetDepth > 0 || s.cache || !s.alphaBlending || texture.width != s.windowWidth ||
+            texture.height != s.windowHeight)
+            continue;
+        // The state copyOverBlack draws in.
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glBlendFunc(GL_SRC_ALPHA, GL_ZERO);
+        ofGLDrawVertices(none, 3, GL_TRIANGLES, texture.id, 1);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    }
+}
+
 // ---- frame buffers ----
 
 void ofGLRenderer::beginTarget(unsigned framebuffer, int width, int height,

@@ -94,6 +94,14 @@ public:
     void drawTexturedQuad(const TextureRef& texture, float x, float y, float w, float h, float u0,
                           float v0, float u1, float v1);
 
+    // Draws nothing, in each way the batch draws into the current target:
+    // untextured, and sampling each of the textures; into the window also the
+    // unblended full-window copy of a texture of the window's size. A
+    // software driver builds its program for a way of drawing when that way
+    // is first drawn, which can take longer than a frame: this lets the
+    // caller choose the moment. Changes no pixel.
+    void prepareDrawing(const std::vector<TextureRef>& textures);
+
     // ---- frame buffers ----
     // Flushes, binds the buffer, sets viewport and y-down projection to its
     // size and saves the style; endTarget flushes and restores all of it.

@@ -2,6 +2,7 @@
 #include "ofGraphics.h"
 
 #include "ofGLRenderer.h"
+#include "ofTexture.h"
 
 namespace {
 inline ofGLRenderer* renderer() { return ofGLRenderer::current(); }
@@ -66,6 +67,15 @@ void ofPopStyle() {
 
 void ofSetFrameCache(bool on, int samples) {
     if (auto* gl = renderer()) gl->setFrameCache(on, samples);
+}
+
+void ofPrepareDrawing(const std::vector<const ofTexture*>& textures) {
+    auto* gl = renderer();
+    if (!gl) return;
+    std::vector<ofGLRenderer::TextureRef> refs;
+    for (const ofTexture* texture : textures)
+        if (texture && texture->isAllocated()) refs.push_back(texture->getRef());
+    gl->prepareDrawing(refs);
 }
 
 int ofGetDrawCallCount() {

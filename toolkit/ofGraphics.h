@@ -4,6 +4,8 @@
 
 #include <vector>
 
+class ofTexture;
+
 enum ofRectMode { OF_RECTMODE_CORNER, OF_RECTMODE_CENTER };
 
 // Channels outside 0..255 are clamped.
@@ -39,6 +41,12 @@ void ofPopStyle();
 // samples into a frame buffer that a single-sample window shows; a frame that
 // draws exactly what the last one drew is not drawn again.
 void ofSetFrameCache(bool on, int samples = 4);
+
+// Draws nothing, in each way the current target is drawn into: shapes, and
+// meshes or pictures with each of these textures. A software GL driver
+// builds the program of a way of drawing at its first use, which can take
+// longer than a frame; this lets that happen at a quiet moment.
+void ofPrepareDrawing(const std::vector<const ofTexture*>& textures);
 
 // GL draw calls issued so far in the current frame of the current window.
 int ofGetDrawCallCount();

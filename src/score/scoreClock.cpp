@@ -113,12 +113,28 @@ void ofApp::updateScore(ofEventArgs&) {
     }
 }
 
+void ofApp::prepareScoreDrawing() {
+    scoreDrawingPrepared = true;
+    std::vector<const ofTexture*> atlases;
+    for (const ofTrueTypeFont* font : {&fontRegular100, &fontRegular37, &fontBoldItalic50, &fontBoldItalic25,
+                                       &fontBold30, &fontBoldItalic35, &fontRegular33, &fontRegular27, &fontBold27,
+                                       &fontRegular45, &fontRegular35})
+        atlases.push_back(&font->getFontTexture());
+    scoreFbo.begin();
+    ofPrepareDrawing(atlases);
+    scoreFbo.end();
+    ofPrepareDrawing({&scoreFbo.getTexture()});
+}
+
 void ofApp::drawScore(ofEventArgs&) {
     if (scoreFrameCounter++ >= 1800) rangeWarningSteady = 1;
     ofSetRectMode(OF_RECTMODE_CORNER);
     const float now = static_cast<float>(ofGetElapsedTimeMillis());
     if (running == 0) {
         runStart = now;
+        // In an idle frame after the first: the piece's first frame then
+        // does not wait for the driver to build its programs.
+        if (!scoreDrawingPrepared && scoreFrameCounter > 1) prepareScoreDrawing();
         return;
     }
     pieceClock = now - runStart;

@@ -2,6 +2,8 @@
 // buffer, fonts, phrase tables, slot places and the drawing objects.
 #include <cstdlib>
 #include <functional>
+#include <future>
+#include <system_error>
 
 #include "Fragtext.h"
 #include "fragCloud.h"
@@ -43,7 +45,37 @@ std::vector<std::string> ofApp::shuffledCopy(std::vector<std::string> list) {
     return shuffledCopyOf(std::move(list));
 }
 
+void ofApp::startScoreObjects() {
+    fillPhraseTables(longPhrases, mediumPhrases, shortPhrases);
+    curves.assign(8, nullptr);
+    fragGrids.assign(8, nullptr);
+    // Curves and grids reserve their glyph storage in many small blocks, and
+    // most of their making is page faults: they are made side by side, each
+    // into a place of its own, while the caller goes on. They are given the
+    // score's fonts once those are loaded, so their own are empty for now.
+    auto makeAll = [this] {
+        std::vector<std::function<void()>> builds;
+        for (int k = 0; k < 8; ++k) {
+            builds.push_back([this, k] {
+                curves[k] = std::make_shared<singleBez>(longPhrases[0], 10, ofTrueTypeFont(), 1, 0.0f, 1.0f, 0.0f,
+                                                        90.0f, 0.0f);
+            });
+            builds.push_back([this, k] {
+                fragGrids[k] = std::make_shared<Fragtext>(1, 3, 3, longPhrases[1], ofTrueTypeFont(), 200.0f, 200.0f,
+                                                          300.0f, 300.0f, 3, 30.0f, 20.0f, 90.0f);
+            });
+        }
+        ofRunSideBySide(builds);
+    };
+    try {
+        scoreObjectsMade = std::async(std::launch::async, makeAll);
+    } catch (const std::system_error&) {
+        scoreObjectsMade = std::async(std::launch::deferred, makeAll);
+    }
+}
+
 void ofApp::setupScore() {
+    if (!scoreObjectsMade.valid()) startScoreObjects();
     ofSetDataPathRoot("../Resources/data/");
     scoreWidth = static_cast<float>(ofGetWidth());
     scoreHeight = static_cast<float>(ofGetHeight());
@@ -81,7 +113,6 @@ void ofApp::setupScore() {
                    scoreScale);
     fontChoices = {fontBold30, fontRegular27, fontRegular33, fontRegular35};
 
-    fillPhraseTables(longPhrases, mediumPhrases, shortPhrases);
     shuffledShortCopies.assign(8, {});
     headingText.assign(3, "");
 
@@ -103,33 +134,16 @@ void ofApp::setupScore() {
 
     slotEndTimes.assign(8, 0.0f);
     curveOn.clear();
-    curves.clear();
-    fragGrids.clear();
     wordSlots.clear();
     slotState.clear();
     leadSlotColour = {240, 130, 20};
 
-    // Curves and grids reserve their glyph storage in many small blocks, and
-    // most of their making is page faults: they are made side by side, each
-    // into a place of its own.
-    curves.assign(8, nullptr);
-    fragGrids.assign(8, nullptr);
-    std::vector<std::function<void()>> builds;
-    for (int k = 0; k < 8; ++k) {
-        builds.push_back([this, k] {
-            curves[k] = std::make_shared<singleBez>(longPhrases[0], 10, fontRegular37, 1, scoreThreshold, 1.0f,
-                                                    0.0f, 90.0f, 0.0f);
-        });
-        builds.push_back([this, k] {
-            fragGrids[k] = std::make_shared<Fragtext>(1, 3, 3, longPhrases[1], fontRegular100, 200.0f, 200.0f,
-                                                      300.0f, 300.0f, 3, 30.0f, 20.0f, 90.0f);
-        });
-    }
-    ofRunSideBySide(builds);
-
+    scoreObjectsMade.get();
     for (int k = 0; k < 8; ++k) {
         slotState.push_back(0);
 
+        curves[k]->font = fontRegular37;
+        curves[k]->threshold = scoreThreshold;
         curves[k]->setup();
         curves[k]->minFrames = 1.0f;
 

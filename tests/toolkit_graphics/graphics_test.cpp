@@ -418,6 +418,37 @@ TEST_F(Graphics, FontsLoadedTogetherMatchFontsLoadedOneByOne) {
     }
 }
 
+TEST_F(Graphics, PreparingToDrawChangesNoPixel) {
+    ofTrueTypeFont font;
+    ASSERT_TRUE(font.load(kAccanthis, 24));
+    ofFbo picture, small;
+    picture.allocate(kWidth, kHeight);
+    small.allocate(64, 64);
+    // A buffer drawn into, copied over the window whole and drawn scaled and
+    // blended, with text in both: every way of drawing that preparing touches.
+    auto scene = [&](bool prepare) {
+        picture.begin();
+        if (prepare) ofPrepareDrawing({&font.getFontTexture(), &small.getTexture()});
+        ofClear(0, 0, 0, 0);
+        ofSetColor(200, 100, 50, 128);
+        ofDrawRectangle(20, 20, 300, 200);
+        font.drawString("prepared", 40, 120);
+        picture.end();
+        if (prepare) ofPrepareDrawing({&picture.getTexture(), &font.getFontTexture()});
+        ofSetColor(255);
+        picture.draw(0, 0);
+        if (prepare) ofPrepareDrawing({&picture.getTexture()});
+        ofSetColor(255, 255, 255, 200);
+        picture.draw(13, 17, 151, 97);
+        ofSetColor(90, 220, 140, 180);
+        font.drawString("after", 200, 250);
+    };
+    frame([&] { scene(false); });
+    const std::vector<unsigned char> unprepared = pixels;
+    frame([&] { scene(true); });
+    EXPECT_TRUE(pixels == unprepared);
+}
+
 TEST_F(Graphics, MissingFilesLogAndDrawNothing) {
     ofTrueTypeFont font;
     EXPECT_FALSE(font.load("/nonexistent/NoSuchFont.ttf", 20));
