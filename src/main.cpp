@@ -15,9 +15,12 @@ int main(int, char**) {
     app->startScoreObjects();
     const std::vector<ofDisplayInfo> displays = ofListDisplays(32);
 
+    const ofGLFWWindowSettings scoreSettings = scoreWindowSettings(displays);
     std::shared_ptr<ofAppBaseWindow> controlWindow = ofCreateWindow(controlWindowSettings());
+    // The score's fonts render while its window opens.
+    app->prepareScoreFonts(scoreSettings.getWidth());
     // Created last, the score window is current while the score sets itself up.
-    std::shared_ptr<ofAppBaseWindow> scoreWindow = ofCreateWindow(scoreWindowSettings(displays));
+    std::shared_ptr<ofAppBaseWindow> scoreWindow = ofCreateWindow(scoreSettings);
 
     app->setupScore();
 

@@ -61,6 +61,10 @@ public:
     // and starts them itself when this was not called. Until then the phrase
     // tables, curves and grids are the helpers' to read and write.
     void startScoreObjects();
+    // Starts rendering the score's fonts for a score window of this width
+    // (main thread, a GL context current); setupScore takes them when its
+    // window has that width.
+    void prepareScoreFonts(int width);
     void setupScore();
     void updateScore(ofEventArgs& args);
     void drawScore(ofEventArgs& args);

@@ -1,6 +1,7 @@
 // Fonts: FreeType renders every glyph of the character set once, at load,
 // into one alpha atlas with an opaque white block that shapes can share;
-// fonts loaded together render side by side.
+// fonts loaded together render side by side, and fonts can be rendered
+// ahead of their load, before any GL context is needed.
 // Strings become meshes of one quad per visible glyph.
 #include "ofTrueTypeFont.h"
 
@@ -12,8 +13,12 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <future>
+#include <map>
 #include <memory>
 #include <string>
+#include <system_error>
+#include <tuple>
 #include <vector>
 
 #include "ofLog.h"
@@ -271,6 +276,51 @@ bool ofTrueTypeFont::load(const std::string& filename, int size, bool antialiase
     return isLoaded();
 }
 
+namespace {
+
+// Atlases stay within 8192 texels a side (64 MB), whatever the driver allows.
+int largestAtlasSide() {
+    GLint maxSize = 4096;
+    if (glfwGetCurrentContext()) glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+    return std::min(static_cast<int>(maxSize), 8192);
+}
+
+// What a rendering was made from: file (as resolved), size, options and the
+// atlas limit it was packed for.
+using PreparedKey = std::tuple<std::string, int, bool, bool, int, int>;
+
+PreparedKey keyOf(const std::string& file, const ofFontLoad& l, int maxSize) {
+    return {file, l.size, l.antialiased, l.fullCharacterSet, l.dpi, maxSize};
+}
+
+// Renderings started by ofPrepareFonts and not yet taken (main thread only).
+std::map<PreparedKey, std::future<RenderedFont>>& preparedFonts() {
+    static std::map<PreparedKey, std::future<RenderedFont>> prepared;
+    return prepared;
+}
+
+}  // namespace
+
+void ofPrepareFonts(const std::vector<ofFontLoad>& loads) {
+    const int maxSize = largestAtlasSide();
+    for (const ofFontLoad& l : loads) {
+        if (l.size <= 0) continue;
+        const std::string file = ofToDataPath(l.filename);
+        PreparedKey key = keyOf(file, l, maxSize);
+        if (preparedFonts().count(key)) continue;
+        auto render = [file, l, maxSize] {
+            return renderFont(file, l.size, l.antialiased, l.fullCharacterSet, l.dpi, maxSize);
+        };
+        std::future<RenderedFont> rendering;
+        try {
+            rendering = std::async(std::launch::async, render);
+        } catch (const std::system_error&) {
+            rendering = std::async(std::launch::deferred, render);
+        }
+        preparedFonts().emplace(std::move(key), std::move(rendering));
+    }
+}
+
 void ofLoadFonts(const std::vector<ofFontLoad>& loads) {
     for (const ofFontLoad& l : loads) {
         ofTrueTypeFont& font = *l.font;
@@ -281,10 +331,10 @@ void ofLoadFonts(const std::vector<ofFontLoad>& loads) {
         font.letterSpacing = 1;
     }
     const bool haveContext = glfwGetCurrentContext() != nullptr;
-    // Atlases stay within 8192 texels a side (64 MB), whatever the driver allows.
-    GLint maxSize = 4096;
-    if (haveContext) glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
-    maxSize = std::min(maxSize, 8192);
+    const int maxSize = largestAtlasSide();
+    // Renderings this load does not take are dropped with it.
+    std::map<PreparedKey, std::future<RenderedFont>> prepared;
+    prepared.swap(preparedFonts());
 
     std::vector<RenderedFont> results(loads.size());
     std::vector<std::string> files(loads.size());
@@ -297,6 +347,12 @@ void ofLoadFonts(const std::vector<ofFontLoad>& loads) {
             results[i] = failed("could not load font " + quoted(file) + ": size " + std::to_string(l.size));
         } else if (!haveContext) {
             results[i] = failed("could not load font " + quoted(file) + ": no GL context is current");
+        } else if (auto found = prepared.find(keyOf(file, l, maxSize)); found != prepared.end()) {
+            rendering.push_back(i);
+            std::shared_ptr<std::future<RenderedFont>> ready =
+                std::make_shared<std::future<RenderedFont>>(std::move(found->second));
+            prepared.erase(found);
+            tasks.push_back([ready] { return ready->get(); });
         } else {
             rendering.push_back(i);
             tasks.push_back([file, l, maxSize] {

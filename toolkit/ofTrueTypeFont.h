@@ -25,6 +25,11 @@ struct ofFontLoad {
 // lines in the same order; their glyphs render at once, on helper threads,
 // and the atlases are made in the current GL context.
 void ofLoadFonts(const std::vector<ofFontLoad>& loads);
+// Starts rendering these fonts' glyphs on helper threads, for the GL context
+// current now (or for none). The next ofLoadFonts takes the rendering of each
+// font it loads with the same file, size and options instead of rendering it
+// again, and drops those it does not take. Main thread.
+void ofPrepareFonts(const std::vector<ofFontLoad>& loads);
 
 class ofTrueTypeFont {
 public:
@@ -69,6 +74,11 @@ public:
 
 private:
     friend void ofLoadFonts(const std::vector<ofFontLoad>& loads);
+// Starts rendering these fonts' glyphs on helper threads, for the GL context
+// current now (or for none). The next ofLoadFonts takes the rendering of each
+// font it loads with the same file, size and options instead of rendering it
+// again, and drops those it does not take. Main thread.
+void ofPrepareFonts(const std::vector<ofFontLoad>& loads);
     std::shared_ptr<const Atlas> atlas;
     mutable ofMesh stringMesh;
     int fontSize = 0;

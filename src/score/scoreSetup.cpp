@@ -26,10 +26,31 @@ struct ScoreFont {
     float letterSpacing = 0;
 };
 
-void loadScoreFonts(const std::vector<ScoreFont>& fonts, float scale) {
+std::vector<ScoreFont> scoreFonts(ofApp& app) {
+    return {{app.fontRegular100, "AccanthisADFStd-Regular.otf", 100, 145, 1.037f},
+            {app.fontRegular37, "AccanthisADFStd-Regular.otf", 37, 0, 1.037f},
+            {app.fontBoldItalic50, "AccanthisADFStd-BoldItalic.otf", 50},
+            {app.fontBoldItalic25, "AccanthisADFStd-BoldItalic.otf", 25},
+            {app.fontBold30, "AccanthisADFStd-Bold.otf", 30},
+            {app.fontBoldItalic35, "AccanthisADFStd-BoldItalic.otf", 35, 48},
+            {app.fontRegular33, "AccanthisADFStd-Regular.otf", 33, 45, 1.037f},
+            {app.fontRegular27, "AccanthisADFStd-Regular.otf", 27, 35, 1.037f},
+            {app.fontBold27, "AccanthisADFStd-Bold.otf", 27, 35, 1.037f},
+            {app.fontRegular45, "AccanthisADFStd-Regular.otf", 45, 55, 1.037f},
+            {app.fontRegular35, "AccanthisADFStd-Regular.otf", 35}};
+}
+
+// The score's scale: its fonts and places are laid out for a 1280-wide window.
+float scaleFor(float width) { return width / 1280.0f; }
+
+std::vector<ofFontLoad> fontLoads(const std::vector<ScoreFont>& fonts, float scale) {
     std::vector<ofFontLoad> loads;
     for (const ScoreFont& f : fonts) loads.push_back({&f.font, f.file, static_cast<int>(f.nominalSize * scale)});
-    ofLoadFonts(loads);
+    return loads;
+}
+
+void loadScoreFonts(const std::vector<ScoreFont>& fonts, float scale) {
+    ofLoadFonts(fontLoads(fonts, scale));
     for (const ScoreFont& f : fonts) {
         if (f.lineHeight > 0) f.font.setLineHeight(f.lineHeight * scale);
         if (f.letterSpacing > 0) f.font.setLetterSpacing(f.letterSpacing * scale);
@@ -74,6 +95,11 @@ void ofApp::startScoreObjects() {
     }
 }
 
+void ofApp::prepareScoreFonts(int width) {
+    ofSetDataPathRoot("../Resources/data/");
+    ofPrepareFonts(fontLoads(scoreFonts(*this), scaleFor(static_cast<float>(width))));
+}
+
 void ofApp::setupScore() {
     if (!scoreObjectsMade.valid()) startScoreObjects();
     ofSetDataPathRoot("../Resources/data/");
@@ -93,24 +119,13 @@ void ofApp::setupScore() {
     scoreAmplitudeMax = 90;
     headingAlpha = 0;
     headingRamp = 0;
-    scoreScale = W / 1280.0f;
+    scoreScale = scaleFor(W);
     sectionDurations = {205000, 180000, 250000};
     startSound0Time = sectionDurations[0] - 30000;
     // 5000 is the lead-in of section 0; introOffset is not assigned yet.
     startSound1Time = sectionDurations[0] + sectionDurations[1] + 5000 - 30000;
 
-    loadScoreFonts({{fontRegular100, "AccanthisADFStd-Regular.otf", 100, 145, 1.037f},
-                    {fontRegular37, "AccanthisADFStd-Regular.otf", 37, 0, 1.037f},
-                    {fontBoldItalic50, "AccanthisADFStd-BoldItalic.otf", 50},
-                    {fontBoldItalic25, "AccanthisADFStd-BoldItalic.otf", 25},
-                    {fontBold30, "AccanthisADFStd-Bold.otf", 30},
-                    {fontBoldItalic35, "AccanthisADFStd-BoldItalic.otf", 35, 48},
-                    {fontRegular33, "AccanthisADFStd-Regular.otf", 33, 45, 1.037f},
-                    {fontRegular27, "AccanthisADFStd-Regular.otf", 27, 35, 1.037f},
-                    {fontBold27, "AccanthisADFStd-Bold.otf", 27, 35, 1.037f},
-                    {fontRegular45, "AccanthisADFStd-Regular.otf", 45, 55, 1.037f},
-                    {fontRegular35, "AccanthisADFStd-Regular.otf", 35}},
-                   scoreScale);
+    loadScoreFonts(scoreFonts(*this), scoreScale);
     fontChoices = {fontBold30, fontRegular27, fontRegular33, fontRegular35};
 
     shuffledShortCopies.assign(8, {});

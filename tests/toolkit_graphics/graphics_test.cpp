@@ -386,35 +386,46 @@ TEST_F(Graphics, FontsLoadedTogetherMatchFontsLoadedOneByOne) {
     const std::vector<std::string> aloneErrors = loggedErrors;
     ASSERT_EQ(aloneErrors.size(), 3u);
 
-    loggedErrors.clear();
-    std::vector<ofFontLoad> loads;
-    for (size_t i = 0; i < cases.size(); ++i)
-        loads.push_back({&together[i], cases[i].file, cases[i].size, cases[i].antialiased});
-    // Loaded fonts are loaded anew, as a second load of one font is.
-    together[2].load(kAccanthis, 12);
-    ofLoadFonts(loads);
-    EXPECT_EQ(loggedErrors, aloneErrors);
-
-    const std::string text = "AVAST, Wo ya!\nfi 0123 \xe9t\xe9";
-    for (size_t i = 0; i < cases.size(); ++i) {
-        SCOPED_TRACE(cases[i].file + " at " + std::to_string(cases[i].size));
-        ASSERT_EQ(together[i].isLoaded(), alone[i].isLoaded());
-        EXPECT_EQ(together[i].getSize(), alone[i].getSize());
-        EXPECT_EQ(together[i].getLineHeight(), alone[i].getLineHeight());
-        EXPECT_EQ(together[i].stringWidth(text), alone[i].stringWidth(text));
-        if (!alone[i].isLoaded()) continue;
-        const ofMesh a = alone[i].getStringMesh(text, 5, 40);
-        const ofMesh b = together[i].getStringMesh(text, 5, 40);
-        ASSERT_EQ(a.getNumVertices(), b.getNumVertices());
-        for (size_t k = 0; k < a.getNumVertices(); ++k) {
-            EXPECT_EQ(a.getVertices()[k].x, b.getVertices()[k].x);
-            EXPECT_EQ(a.getVertices()[k].y, b.getVertices()[k].y);
-            EXPECT_EQ(a.getTexCoords()[k].x, b.getTexCoords()[k].x);
-            EXPECT_EQ(a.getTexCoords()[k].y, b.getTexCoords()[k].y);
+    // Rendered while they load, or ahead of it: a font prepared at another
+    // size is not taken.
+    for (const bool prepared : {false, true}) {
+        SCOPED_TRACE(prepared ? "prepared ahead" : "rendered at the load");
+        loggedErrors.clear();
+        std::vector<ofFontLoad> loads;
+        for (size_t i = 0; i < cases.size(); ++i)
+            loads.push_back({&together[i], cases[i].file, cases[i].size, cases[i].antialiased});
+        if (prepared) {
+            std::vector<ofFontLoad> ahead = loads;
+            ahead[0].size += 1;
+            ofPrepareFonts(ahead);
+            ofPrepareFonts(loads);
         }
-        EXPECT_EQ(together[i].getFontTexture().getWidth(), alone[i].getFontTexture().getWidth());
-        EXPECT_EQ(together[i].getFontTexture().getHeight(), alone[i].getFontTexture().getHeight());
-        EXPECT_TRUE(atlasTexels(together[i]) == atlasTexels(alone[i]));
+        // Loaded fonts are loaded anew, as a second load of one font is.
+        together[2].load(kAccanthis, 12);
+        ofLoadFonts(loads);
+        EXPECT_EQ(loggedErrors, aloneErrors);
+
+        const std::string text = "AVAST, Wo ya!\nfi 0123 \xe9t\xe9";
+        for (size_t i = 0; i < cases.size(); ++i) {
+            SCOPED_TRACE(cases[i].file + " at " + std::to_string(cases[i].size));
+            ASSERT_EQ(together[i].isLoaded(), alone[i].isLoaded());
+            EXPECT_EQ(together[i].getSize(), alone[i].getSize());
+            EXPECT_EQ(together[i].getLineHeight(), alone[i].getLineHeight());
+            EXPECT_EQ(together[i].stringWidth(text), alone[i].stringWidth(text));
+            if (!alone[i].isLoaded()) continue;
+            const ofMesh a = alone[i].getStringMesh(text, 5, 40);
+            const ofMesh b = together[i].getStringMesh(text, 5, 40);
+            ASSERT_EQ(a.getNumVertices(), b.getNumVertices());
+            for (size_t k = 0; k < a.getNumVertices(); ++k) {
+                EXPECT_EQ(a.getVertices()[k].x, b.getVertices()[k].x);
+                EXPECT_EQ(a.getVertices()[k].y, b.getVertices()[k].y);
+                EXPECT_EQ(a.getTexCoords()[k].x, b.getTexCoords()[k].x);
+                EXPECT_EQ(a.getTexCoords()[k].y, b.getTexCoords()[k].y);
+            }
+            EXPECT_EQ(together[i].getFontTexture().getWidth(), alone[i].getFontTexture().getWidth());
+            EXPECT_EQ(together[i].getFontTexture().getHeight(), alone[i].getFontTexture().getHeight());
+            EXPECT_TRUE(atlasTexels(together[i]) == atlasTexels(alone[i]));
+        }
     }
 }
 
