@@ -584,14 +584,23 @@ void ofGLRenderer::copyOverBlack(State& s, const TextureRef& texture, float u0, 
     putVertex(v + 3, 0, 0, u0, v0, c);
     putVertex(v + 4, x2, y2, u1, v1, c);
     putVertex(v + 5, 0, y2, u0, v1, c);
-    // Every pixel centre falls on a texel centre, where filtering returns
-    // that texel: nearest sampling gives the same colour for less work. The
-    // same blend arithmetic as over black, without the destination term.
-    glBindTexture(GL_TEXTURE_2D, texture.id);
+    beginCopyOverBlack(texture.id);
+    flush();
+    endCopyOverBlack();
+}
+
+// Every pixel centre falls on a texel centre, where filtering returns that
+// texel: nearest sampling gives the same colour for less work. The same blend
+// arithmetic as over black, without the destination term. (Working the
+// product out before blending rounds otherwise.)
+void ofGLRenderer::beginCopyOverBlack(unsigned texture) {
+    glBindTexture(GL_TEXTURE_2D, texture);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glBlendFunc(GL_SRC_ALPHA, GL_ZERO);
-    flush();
+}
+
+void ofGLRenderer::endCopyOverBlack() {
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -609,14 +618,9 @@ void ofGLRenderer::prepareDrawing(const std::vector<TextureRef>& textures) {
         if (s.targetDepth > 0 || s.cache || !s.alphaBlending || texture.width != s.windowWidth ||
             texture.height != s.windowHeight)
             continue;
-        // The state copyOverBlack draws in.
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        glBlendFunc(GL_SRC_ALPHA, GL_ZERO);
+        beginCopyOverBlack(texture.id);
         ofGLDrawVertices(none, 3, GL_TRIANGLES, texture.id, 1);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        endCopyOverBlack();
     }
 }
 

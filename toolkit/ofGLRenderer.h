@@ -128,5 +128,7 @@ private:
     static bool coversHeldBackBlackClear(const State& s, const TextureRef& texture, float x, float y,
                                          float w, float h, float u0, float v0, float u1, float v1);
     void copyOverBlack(State& s, const TextureRef& texture, float u0, float v0, float u1, float v1);
+    static void beginCopyOverBlack(unsigned texture);
+    static void endCopyOverBlack();
     std::unique_ptr<State> impl;
 };
