@@ -28,7 +28,10 @@ void ofFbo::allocate(int w, int h, int internalFormat, int numSamples) {
         ofLogError("ofFbo") << "allocate needs a current GL context";
         return;
     }
-    if (!texture.allocate(w, h, internalFormat, GL_RGBA, nullptr, true)) {
+    // No pixels go up; BGRA lets the driver keep the buffer in a window's
+    // order, which a software driver draws into by faster paths. Drawing,
+    // reading and sampling give the same values either way.
+    if (!texture.allocate(w, h, internalFormat, GL_BGRA, nullptr, true)) {
         ofLogError("ofFbo") << "could not allocate a " << w << "x" << h << " frame buffer";
         return;
     }

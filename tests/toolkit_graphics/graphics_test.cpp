@@ -460,6 +460,58 @@ TEST_F(Graphics, PreparingToDrawChangesNoPixel) {
     EXPECT_TRUE(pixels == unprepared);
 }
 
+TEST_F(Graphics, FrameBuffersHoldWhatOneStoredInRgbaOrderHolds) {
+    // A buffer stored in RGBA order, made by hand, beside an ofFbo.
+    GLuint texture = 0, framebuffer = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kWidth, kHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glGenFramebuffers(1, &framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+    ASSERT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    ofFbo fbo;
+    fbo.allocate(kWidth, kHeight);
+    ofTrueTypeFont font;
+    ASSERT_TRUE(font.load(kAccanthis, 37));
+
+    // A fading trail under scaled, blended glyphs, as the score draws.
+    auto scene = [&] {
+        ofClear(0, 0, 0, 0);
+        for (int i = 0; i < 40; ++i) {
+            ofSetColor(0, 0, 0, 12);
+            ofDrawRectangle(0, 0, kWidth, kHeight);
+            ofMesh glyphs = font.getStringMesh("Wavy glyphs", 0, 0, true);
+            const float scale = 0.3f + 0.05f * i;
+            for (auto& v : glyphs.getVertices())
+                v = ofVec3f(7.3f * i + v.x * scale, 20.0f + 6.1f * i + v.y * scale, 0);
+            ofSetColor(200 - 3 * i, 90 + i, 40 + 4 * i, 60 + 4 * i);
+            font.getFontTexture().bind();
+            glyphs.draw();
+            font.getFontTexture().unbind();
+        }
+    };
+    std::vector<unsigned char> rgbaOrder, ours;
+    frame([&] {
+        renderer->beginTarget(framebuffer, kWidth, kHeight);
+        scene();
+        ofReadPixelsRGBA(0, 0, kWidth, kHeight, rgbaOrder);
+        renderer->endTarget();
+        fbo.begin();
+        scene();
+        ofReadPixelsRGBA(0, 0, kWidth, kHeight, ours);
+        fbo.end();
+    });
+    glDeleteFramebuffers(1, &framebuffer);
+    glDeleteTextures(1, &texture);
+    size_t lit = 0;
+    for (size_t i = 0; i + 3 < rgbaOrder.size(); i += 4) lit += rgbaOrder[i] > 0;
+    EXPECT_GT(lit, 1000u) << "a buffer with little in it would prove little";
+    EXPECT_TRUE(ours == rgbaOrder);
+}
+
 TEST_F(Graphics, MissingFilesLogAndDrawNothing) {
     ofTrueTypeFont font;
     EXPECT_FALSE(font.load("/nonexistent/NoSuchFont.ttf", 20));
