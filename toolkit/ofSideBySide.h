@@ -8,6 +8,17 @@
 #include <system_error>
 #include <vector>
 
+// Starts a task on a thread of its own; where no thread can be had, it runs
+// when its result is asked for.
+template <class Task>
+auto ofStartInBackground(const Task& task) -> std::future<decltype(task())> {
+    try {
+        return std::async(std::launch::async, task);
+    } catch (const std::system_error&) {
+        return std::async(std::launch::deferred, task);
+    }
+}
+
 // Each task must only read what it shares with the others and with the
 // caller; the caller waits for all of them. A task that gets no thread runs
 // on the caller's when its result is collected. A task's exception reaches
@@ -16,18 +27,9 @@ template <class Result>
 std::vector<Result> ofRunSideBySide(const std::vector<std::function<Result()>>& tasks) {
     std::vector<std::future<Result>> running;
     running.reserve(tasks.size());
-    for (const auto& task : tasks) {
+    for (const auto& task : tasks)
         // One task alone gains nothing from a thread.
-        if (tasks.size() == 1) {
-            running.push_back(std::async(std::launch::deferred, task));
-            continue;
-        }
-        try {
-            running.push_back(std::async(std::launch::async, task));
-        } catch (const std::system_error&) {
-            running.push_back(std::async(std::launch::deferred, task));
-        }
-    }
+        running.push_back(tasks.size() == 1 ? std::async(std::launch::deferred, task) : ofStartInBackground(task));
     std::vector<Result> results;
     results.reserve(running.size());
     for (auto& result : running) results.push_back(result.get());

@@ -17,7 +17,6 @@
 #include <map>
 #include <memory>
 #include <string>
-#include <system_error>
 #include <tuple>
 #include <vector>
 
@@ -311,13 +310,7 @@ void ofPrepareFonts(const std::vector<ofFontLoad>& loads) {
         auto render = [file, l, maxSize] {
             return renderFont(file, l.size, l.antialiased, l.fullCharacterSet, l.dpi, maxSize);
         };
-        std::future<RenderedFont> rendering;
-        try {
-            rendering = std::async(std::launch::async, render);
-        } catch (const std::system_error&) {
-            rendering = std::async(std::launch::deferred, render);
-        }
-        preparedFonts().emplace(std::move(key), std::move(rendering));
+        preparedFonts().emplace(std::move(key), ofStartInBackground(render));
     }
 }
 

@@ -3,7 +3,6 @@
 #include <cstdlib>
 #include <functional>
 #include <future>
-#include <system_error>
 
 #include "Fragtext.h"
 #include "fragCloud.h"
@@ -88,11 +87,7 @@ void ofApp::startScoreObjects() {
         }
         ofRunSideBySide(builds);
     };
-    try {
-        scoreObjectsMade = std::async(std::launch::async, makeAll);
-    } catch (const std::system_error&) {
-        scoreObjectsMade = std::async(std::launch::deferred, makeAll);
-    }
+    scoreObjectsMade = ofStartInBackground(makeAll);
 }
 
 void ofApp::prepareScoreFonts(int width) {
