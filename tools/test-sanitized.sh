@@ -11,7 +11,11 @@ bash "$top/tools/setup.sh"
 jobs=$(nproc)
 [ "$jobs" -gt 8 ] && jobs=8
 build="$top/build-asan"
-cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMOOR_SANITIZE=ON >/dev/null
+# The set-up's cache folder, given each time: a build folder configured
+# by another user (or with another HOME) would keep that one's.
+. "$top/tools/cache-folder.sh"
+cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMOOR_SANITIZE=ON \
+  -DVELMOOR_CACHE="$cache" -DPD_SOURCE_DIR="$cache/puredata" >/dev/null
 cmake --build "$build" -j "$jobs"
 
 rules="$top/tests/sanitizer"

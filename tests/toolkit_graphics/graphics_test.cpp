@@ -23,10 +23,9 @@
 namespace {
 
 const char* const kAccanthis = "/usr/share/fonts/truetype/adf/AccanthisADFStd-Regular.otf";
-std::string sourceSansPath() {
-    const char* home = std::getenv("HOME");
-    return std::string(home ? home : "") + "/.cache/velmoor/fonts/SourceSansPro-Regular.ttf";
-}
+// The fetched font in the cache folder this build was configured with, as the
+// program's data folder gets it; not wherever HOME happens to point now.
+std::string sourceSansPath() { return FETCHED_FONT_PATH; }
 
 constexpr int kWidth = 400, kHeight = 300;
 
