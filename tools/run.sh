@@ -5,6 +5,9 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 bash "$top/tools/build.sh" velmoor
 app="$top/build/Velmoor/bin/velmoor"
+if [ "$(id -u)" -eq 0 ]; then
+  echo "run: running as root: takes go to root's Desktop and sound to root's audio session; run it as yourself for yours"
+fi
 
 if [ -n "${DISPLAY:-}" ]; then
   exec "$app"
