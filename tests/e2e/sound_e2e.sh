@@ -4,7 +4,8 @@
 # against a JACK dummy server, its two output ports heard by sound-probe
 # (RMS per 100 ms and the amplitude at the frequencies a feature plays). One
 # case a run:
-#   test-tone     the test tone button, while stopped: 440 Hz on both outputs;
+#   test-tone     the test tone button, while stopped: 440 Hz on both
+#                 outputs, and a second click ends it;
 #   soundfile     "Play with soundfile": the patch's sound file plays, and no
 #                 object of the patch says it could not open a file;
 #   curve-voices  a 440 Hz instrument into the input, then a run from section
@@ -72,7 +73,7 @@ above() { awk -v a="$1" -v b="$2" 'BEGIN {exit !(a > b)}'; }
 # brings the control window forward before clicking there.
 click() {
   xdotool windowraise "$control"
-  xdotool mousemove --sync --window "$control" "$1" "$2" click 1
+  xdotool mousemove --window "$control" "$1" "$2" click 1
 }
 press() { xdotool windowfocus --sync "$control" key "$1"; }
 
@@ -96,7 +97,12 @@ case $case_name in
     # A sine, not noise or a distorted tone: its octave stays far below it.
     octave=$(largest tone 1 7)
     above "$(awk -v t="$tone" 'BEGIN {print t / 100}')" "$octave" || fail "440 Hz at $tone, its octave at $octave"
-    heard="440 Hz at $tone, its octave at $octave"
+    # A second click ends it: only the reverb's tail is left, and it dies away.
+    click 675 417
+    listen after 8 440
+    late=$(largest after 7 6)
+    above "$(awk -v t="$tone" 'BEGIN {print t / 100}')" "$late" || fail "the test tone goes on: $late at 440 Hz 7 s after"
+    heard="440 Hz at $tone, its octave at $octave, 7 s after the second click $late"
     ;;
   soundfile)
     click 700 575
