@@ -59,6 +59,11 @@ largest() {
   awk -v c="$3" -v from="$2" -v to="${4:-1e9}" \
     '$2 == "rms" && $1 > from && $1 <= to && $c > m {m = $c} END {printf "%.6f\n", m + 0}' "$work/$1"
 }
+# The smallest, for what must sound in every window from `from` s to `to` s.
+smallest() {
+  awk -v c="$3" -v from="$2" -v to="${4:-1e9}" \
+    '$2 == "rms" && $1 > from && $1 <= to && (n++ == 0 || $c < m) {m = $c} END {printf "%.6f\n", m + 0}' "$work/$1"
+}
 # The number of windows from `from` s on where column `column` exceeds `level`.
 windows_above() {
   awk -v c="$3" -v from="$2" -v level="$4" '$2 == "rms" && $1 > from && $c > level {n++} END {print n + 0}' "$work/$1"
@@ -89,10 +94,10 @@ case $case_name in
     click 675 417
     listen tone 2 440 880
     for column in 3 4; do
-      level=$(largest tone 1 $column)
-      above "$level" 0.01 || fail "no test tone on output column $column: rms $level"
+      level=$(smallest tone 1 $column)
+      above "$level" 0.01 || fail "no steady test tone on output column $column: rms $level"
     done
-    tone=$(largest tone 1 6)
+    tone=$(smallest tone 1 6)
     above "$tone" 0.02 || fail "nothing at 440 Hz: $tone"
     # A sine, not noise or a distorted tone: its octave stays far below it.
     octave=$(largest tone 1 7)
@@ -127,7 +132,7 @@ case $case_name in
     grep -qx start "$work/feeder" || fail "the instrument could not be fed: $(cat "$work/feeder")"
     # Stopped: the instrument comes through, no voice sounds.
     listen stopped 2 440 "${frequencies[@]}"
-    instrument=$(largest stopped 1 6)
+    instrument=$(smallest stopped 1 6)
     above "$instrument" 0.005 || fail "the instrument does not come through: $instrument at 440 Hz"
     for i in "${!intervals[@]}"; do
       level=$(largest stopped 1 $((7 + i)))
@@ -137,7 +142,7 @@ case $case_name in
     # The voices fade in over 3 s.
     listen running 6 440 "${frequencies[@]}"
     for i in "${!intervals[@]}"; do
-      level=$(largest running 4 $((7 + i)))
+      level=$(smallest running 4.5 $((7 + i)))
       above "$level" 0.004 || fail "voice $i is silent: $level at ${frequencies[$i]} Hz (interval ${intervals[$i]})"
       heard="${heard:-}$level at ${frequencies[$i]} Hz; "
     done
