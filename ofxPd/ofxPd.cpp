@@ -11,8 +11,23 @@ namespace {
 
 using Lock = std::lock_guard<std::recursive_mutex>;
 
+// Pd resolves the files a patch names (readsf~, writesf~, soundfiler)
+// against the patch's folder, but [file which] and [file mkdir] against the
+// working folder when that folder is relative: only an absolute folder makes
+// them agree. The working folder is the one at the time of the call.
+std::string absoluteFolder(const std::string& path) {
+    if (path.empty()) return path;
+    std::error_code failed;
+    std::filesystem::path full = std::filesystem::absolute(path, failed);
+    if (failed) return path;
+    std::string text = full.lexically_normal().string();
+    // "a/b/" normalises to "a/b/": Pd wants no trailing slash.
+    while (text.size() > 1 && text.back() == '/') text.pop_back();
+    return text;
+}
+
 std::string inDataFolder(const std::string& path) {
-    return std::filesystem::path(path).is_absolute() ? path : ofToDataPath(path);
+    return absoluteFolder(std::filesystem::path(path).is_absolute() ? path : ofToDataPath(path));
 }
 
 }  // namespace
@@ -107,8 +122,9 @@ pd::Patch ofxPd::openPatch(const std::string& patchFile) {
 }
 
 pd::Patch ofxPd::openPatch(const std::string& file, const std::string& folder) {
+    const std::string absolute = absoluteFolder(folder);
     Lock lock(mutex());
-    return PdBase::openPatch(file, folder);
+    return PdBase::openPatch(file, absolute);
 }
 
 void ofxPd::closePatch(pd::Patch& patch) {

@@ -37,11 +37,13 @@ public:
     // Frames per buffer the engine's audio runs with.
     int bufferSize() const { return bufferFrames_; }
 
-    // A path in the data folder (or absolute).
+    // A path in the data folder (or absolute). The patch is opened by an
+    // absolute folder, so every object of it resolves files alike.
     pd::Patch openPatch(const std::string& patchFile);
+    // A folder relative to the working folder (or absolute), made absolute.
     pd::Patch openPatch(const std::string& file, const std::string& folder) override;
     void closePatch(pd::Patch& patch) override;
-    // A folder in the data folder (or absolute).
+    // A folder in the data folder (or absolute), made absolute.
     void addToSearchPath(const std::string& folder) override;
     void clearSearchPath() override;
 

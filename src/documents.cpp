@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <system_error>
 #include <thread>
 
@@ -25,11 +26,20 @@ void reapWhenDone(pid_t child) {
     }
 }
 
+// The opener hands the file to another process, which may well run in
+// another folder: a relative path is made absolute against ours.
+std::string absoluteFromHere(const std::string& path) {
+    if (path.empty() || path[0] == '/') return path;
+    std::error_code failed;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, failed);
+    return failed ? path : absolute.lexically_normal().string();
+}
+
 }  // namespace
 
 int runDesktopOpener(const std::string& path) {
     std::string program = "xdg-open";
-    std::string argument = path;
+    std::string argument = absoluteFromHere(path);
     char* argv[] = {&program[0], &argument[0], nullptr};
 
     // The audio server's sockets and our files stay ours: the child closes

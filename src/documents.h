@@ -3,7 +3,8 @@
 
 #include <string>
 
-// Starts "xdg-open path" without a shell, so no character of the path is
+// Starts "xdg-open path" without a shell (a relative path made absolute
+// against the working folder first), so no character of the path is
 // interpreted, and returns at once: the opener may keep the viewer in the
 // foreground (its generic mode), and the windows must go on meanwhile. A
 // thread of its own reaps the child when it ends, so none is left as a

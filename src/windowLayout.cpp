@@ -5,7 +5,9 @@ ofGLFWWindowSettings baseSettings() {
     ofGLFWWindowSettings settings;
     settings.setGLVersion(2, 1);
     settings.numSamples = 4;
-    settings.className = "velmoor";
+    // One class for the program; each window's instance name tells them
+    // apart, so a window manager rule can place the score window.
+    settings.className = "Velmoor";
     // Nothing tests depth: a depth buffer would only take memory and clears.
     settings.depthBits = 0;
     return settings;
@@ -14,6 +16,7 @@ ofGLFWWindowSettings baseSettings() {
 
 ofGLFWWindowSettings controlWindowSettings() {
     ofGLFWWindowSettings settings = baseSettings();
+    settings.instanceName = "velmoor-control";
     // The control screen is drawn with 4 samples into its frame cache (set
     // up with the application) and shown from there.
     settings.numSamples = 0;
@@ -25,6 +28,7 @@ ofGLFWWindowSettings controlWindowSettings() {
 
 ofGLFWWindowSettings scoreWindowSettings(const std::vector<ofDisplayInfo>& displays) {
     ofGLFWWindowSettings settings = baseSettings();
+    settings.instanceName = "velmoor-score";
     // The window only shows the single-sample score frame buffer, copied
     // pixel for pixel: samples would change no pixel and cost fill and memory.
     settings.numSamples = 0;

@@ -176,8 +176,9 @@ bool ofAppGLFWWindow::setup(const ofGLFWWindowSettings& windowSettings) {
     glfwWindowHint(GLFW_AUTO_ICONIFY, GLFW_FALSE);
     // The X class (WM_CLASS) by which desktops know the program's windows.
     if (!settings.className.empty()) {
+        const std::string& instance = settings.instanceName.empty() ? settings.className : settings.instanceName;
         glfwWindowHintString(GLFW_X11_CLASS_NAME, settings.className.c_str());
-        glfwWindowHintString(GLFW_X11_INSTANCE_NAME, settings.className.c_str());
+        glfwWindowHintString(GLFW_X11_INSTANCE_NAME, instance.c_str());
     }
 
     GLFWwindow* share = nullptr;

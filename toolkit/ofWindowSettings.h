@@ -66,8 +66,12 @@ public:
     // Full screen goes to the monitor at the window's position, else this one.
     int monitor = 0;
     bool multiMonitorFullScreen = false;
-    // The X class and instance name (WM_CLASS); GLFW's own when empty.
+    // The X class (WM_CLASS), shared by the program's windows, and the
+    // instance name that tells each apart (a window manager rule can place
+    // one by it). GLFW's own when empty; the instance is the class when
+    // only the class is given.
     std::string className;
+    std::string instanceName;
     // A window to share the GL context with; none by default.
     std::shared_ptr<ofAppBaseWindow> shareContextWith;
 };

@@ -154,6 +154,20 @@ TEST_F(DesktopOpener, ThePathReachesTheOpenerAsOneArgumentWithoutAShell) {
     EXPECT_FALSE(fs::exists(file("injected")));
 }
 
+// The program names its documents relative to its working folder; the
+// opener hands them to a viewer that may run anywhere.
+TEST_F(DesktopOpener, ARelativePathReachesTheOpenerAbsoluteAndNamingTheSameFile) {
+    fs::create_directories(file("Resources/data"));
+    std::ofstream(file("Resources/data/info.pdf")) << "%PDF-1.4\n";
+    char previous[4096];
+    ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
+    ASSERT_EQ(chdir(file("Resources").c_str()), 0);
+    const int started = openReturningWhileTheViewerRuns("../Resources/data/info.pdf");
+    ASSERT_EQ(chdir(previous), 0);
+    EXPECT_EQ(started, 0);
+    EXPECT_EQ(readFile(file("arguments")), file("Resources/data/info.pdf") + "\n");
+}
+
 TEST_F(DesktopOpener, AMissingOpenerIsReportedAndTheProgramGoesOn) {
     setenv("PATH", "/nonexistent", 1);
     EXPECT_EQ(runDesktopOpener("../Resources/data/info.pdf"), -1);

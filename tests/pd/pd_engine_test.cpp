@@ -437,10 +437,86 @@ TEST_F(PdEngine, RelativeDataFolderServesPatchAndSearchPath) {
 
     ASSERT_TRUE(patch.isValid());
     EXPECT_EQ(patch.filename(), "uses-abstraction.pd");
-    EXPECT_EQ(patch.path(), "../nested");
+    // Kept absolute, so that Pd's objects that resolve against the working
+    // folder and those that resolve against the patch's agree.
+    EXPECT_TRUE(std::filesystem::path(patch.path()).is_absolute()) << patch.path();
+    EXPECT_TRUE(std::filesystem::equivalent(patch.path(), PD_TEST_PATCHES "nested")) << patch.path();
     engine->sendFloat("abs-in", 21);
     EXPECT_EQ(recorder->floatsOn("float-out"), std::vector<float>{42});
     engine->closePatch(patch);
+}
+
+// A mono 16-bit WAV file of a 441 Hz sine at half scale.
+void writeSineWav(const std::string& file, int frameCount) {
+    std::ofstream out(file, std::ios::binary);
+    const auto le = [&out](uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i) out.put(static_cast<char>((value >> (8 * i)) & 0xff));
+    };
+    const uint32_t dataBytes = uint32_t(frameCount) * 2;
+    out << "RIFF";
+    le(36 + dataBytes, 4);
+    out << "WAVEfmt ";
+    le(16, 4), le(1, 2), le(1, 2), le(sampleRate, 4), le(sampleRate * 2, 4), le(2, 2), le(16, 2);
+    out << "data";
+    le(dataBytes, 4);
+    for (int n = 0; n < frameCount; ++n)
+        le(uint16_t(int16_t(16384 * std::sin(2 * pi * 441.0 * n / sampleRate))), 2);
+}
+
+// As the program lays itself out: working folder Resources, data folder
+// "../Resources/data/", the patch in its pd folder with a sound file beside
+// it. The path [file which] hands back must be one that soundfiler and
+// readsf~ open, though they resolve relative names against the patch's own
+// folder and [file which] answers relative to the working folder.
+TEST_F(PdEngine, AFileFoundByFileWhichOpensInSoundfilerAndReadsf) {
+    char pattern[] = "/tmp/velmoor-resolve-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::filesystem::path top(pattern), pdFolder = top / "Resources/data/pd";
+    std::filesystem::create_directories(pdFolder);
+    std::filesystem::copy_file(PD_TEST_PATCHES "resolve/which-then-read.pd", pdFolder / "which-then-read.pd");
+    const int fileFrames = 3 * frames;
+    writeSineWav((pdFolder / "beside.wav").string(), fileFrames);
+    for (const char* name : {"resolve-frames", "resolve-missing"}) engine->subscribe(name);
+
+    // Back to the tests' own working folder and data folder however this ends.
+    struct Restore {
+        char folder[4096];
+        Restore() {
+            if (!getcwd(folder, sizeof folder)) folder[0] = 0;
+        }
+        ~Restore() {
+            ofSetDataPathRoot(PD_TEST_PATCHES);
+            if (folder[0] && chdir(folder) != 0) ADD_FAILURE() << "could not return to " << folder;
+        }
+    } restore;
+    ASSERT_EQ(chdir((top / "Resources").c_str()), 0);
+    ofSetDataPathRoot("../Resources/data/");
+    engine->addToSearchPath("pd");
+    pd::Patch patch = engine->openPatch("pd/which-then-read.pd");
+    ASSERT_TRUE(patch.isValid());
+
+    engine->sendBang("resolve-go");
+    {
+        std::lock_guard<std::mutex> hold(recorder->m);
+        for (const std::string& other : recorder->others)
+            EXPECT_EQ(other.find("resolve-missing"), std::string::npos) << "file which found no " << other;
+    }
+    EXPECT_EQ(recorder->floatsOn("resolve-frames"), std::vector<float>{float(fileFrames)});
+    engine->sendBang("resolve-play");
+    Stream stream(2, 2);
+    stream.runSilence(1);
+    float peak = 0;
+    for (float sample : stream.out) peak = std::max(peak, std::fabs(sample));
+    EXPECT_NEAR(peak, 0.5f, 0.01f) << "readsf~ played nothing";
+    {
+        std::lock_guard<std::mutex> hold(recorder->m);
+        for (const std::string& line : recorder->prints) EXPECT_EQ(line.find("error"), std::string::npos) << line;
+    }
+
+    engine->closePatch(patch);
+    engine->clearSearchPath();
+    for (const char* name : {"resolve-frames", "resolve-missing"}) engine->unsubscribe(name);
+    std::filesystem::remove_all(top);
 }
 
 TEST_F(PdEngine, ClosingTwiceThroughCopiesClosesOnce) {

@@ -61,8 +61,8 @@ TEST(ThreeDisplays, TheScoreWindowHasTheLastDisplaysSizeAtTheRightEdgeOfTheFirst
     EXPECT_EQ(control->getWindowSize(), ofVec2f(850, 700));
     EXPECT_EQ(control->getWindowPosition(), ofVec2f(0, 0));
 
-    EXPECT_EQ(windowClass(control), "velmoor/velmoor");
-    EXPECT_EQ(windowClass(score), "velmoor/velmoor");
+    EXPECT_EQ(windowClass(control), "velmoor-control/Velmoor");
+    EXPECT_EQ(windowClass(score), "velmoor-score/Velmoor");
 
     ofExitMainLoop();
     ofRunMainLoop();
