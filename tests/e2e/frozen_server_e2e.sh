@@ -3,7 +3,8 @@
 # server takes the program's connection and never answers. The program
 # still opens its windows and draws, says on the control screen and once on
 # the console that the server does not answer, starts a run, and escape
-# (in either window) ends it with status 0.
+# (in either window) ends it with status 0. A server that goes on later is
+# taken: the stream opens on it and the screen no longer says there is none.
 set -euo pipefail
 # Arguments: the built program folder (build/Velmoor), tests/patches.
 . "$(dirname "$0")/../tools/program-run.sh"
@@ -16,7 +17,7 @@ thaw_and_cleanup() {
 }
 trap thaw_and_cleanup EXIT
 
-for escape_in in control score; do
+for escape_in in control score thawed; do
   start_jack_dummy 2
   kill -STOP "$jack_pid"
   start_program as-is
@@ -42,9 +43,22 @@ for escape_in in control score; do
   wait_for_line_in out.txt "spy: TO_PD start 1"
   wait_for_line_in out.txt "spy: TO_PD section 0"
 
-  xdotool windowfocus --sync "$([ "$escape_in" = control ] && echo "$control" || echo "$score")" key Escape
+  if [ "$escape_in" = thawed ]; then
+    kill -CONT "$jack_pid"
+    wait_for_text_in err.txt "the audio server answered"
+    deadline=$((SECONDS + 15))
+    until timeout 5 jack_lsp 2>/dev/null | grep -q "^Velmoor:"; do
+      [ "$SECONDS" -lt "$deadline" ] || fail "waited 15 s in vain for the program's ports once the server went on"
+      sleep 0.1
+    done
+    sleep 0.5
+    red=$(red_pixels_in "$control" 612 22 198 88)
+    [ "$red" -lt 20 ] || fail "the control screen still shows red where it names the devices ($red red pixels)"
+    [ "$(grep -c "NO SOUND" "$work/err.txt")" -eq 1 ] || fail "another console line that there is no sound"
+  fi
+  xdotool windowfocus --sync "$([ "$escape_in" = score ] && echo "$score" || echo "$control")" key Escape
   expect_exit_zero 10
   kill -CONT "$jack_pid"
   stop_jack_dummy
-  echo "frozen server, escape in the $escape_in window: ok"
+  echo "frozen server ($escape_in): ok"
 done
