@@ -222,8 +222,9 @@ void ofApp::followSound() {
             ofLogWarning("Velmoor") << joined(record.refusals) << ": the sound goes through " << record.serverName;
         if (inputChannels < record.askedInputs)
             ofLogNotice("Velmoor") << "the input device " << record.inputName << " has "
-                                   << channels(inputChannels, "input") << ": the stream opens with "
-                                   << (inputChannels == 1 ? "it (the instrument is on input 1)" : "those");
+                                   << (inputChannels == 0 ? "no inputs: the stream opens without any"
+                                       : channels(inputChannels, "input") + ": the stream opens with " +
+                                             (inputChannels == 1 ? "it (the instrument is on input 1)" : "those"));
         if (outputChannels < 2)
             ofLogNotice("Velmoor") << "the output device " << record.outputName << " has "
                                    << channels(outputChannels, "output") << ": the stream opens with it";

@@ -7,7 +7,6 @@
 #include <jack/types.h>
 
 #include <atomic>
-#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
