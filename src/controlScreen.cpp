@@ -45,14 +45,16 @@ int formatFloat(char* out, size_t size, float value) {
     return std::snprintf(out, size, "%g", static_cast<double>(value));
 }
 
-// head followed by tail, rebuilt only when tail has changed.
-void keepText(std::string& text, const char* head, const std::string& tail) {
+// head, tail and end in a row, rebuilt only when one of them has changed.
+void keepText(std::string& text, const char* head, const std::string& tail, const char* end = "") {
     const size_t headLength = std::char_traits<char>::length(head);
-    if (text.size() == headLength + tail.size() && text.compare(0, headLength, head) == 0 &&
-        text.compare(headLength, std::string::npos, tail) == 0)
+    const size_t endLength = std::char_traits<char>::length(end);
+    if (text.size() == headLength + tail.size() + endLength && text.compare(0, headLength, head) == 0 &&
+        text.compare(headLength, tail.size(), tail) == 0 && text.compare(headLength + tail.size(), endLength, end) == 0)
         return;
     text.assign(head);
     text.append(tail);
+    text.append(end);
 }
 
 // Whole minutes and the seconds within the minute of a clock in ms; 0 and 0
@@ -100,10 +102,19 @@ void ofApp::draw() {
     ofSetLineWidth(1);
     ofDrawRectangle(611, 15, 200, 675);
     ofFill();
-    keepText(inputDeviceText, "INPUT DEVICE:\n ", inputDeviceName);
-    keepText(outputDeviceText, "OUTPUT DEVICE:\n ", outputDeviceName);
-    fontSmall.drawString(inputDeviceText, 615, 40);
-    fontSmall.drawString(outputDeviceText, 615, 80);
+    // Without sound the device lines give way to the plain words why, in
+    // the warning's red; while the stream opens the names say so.
+    if (!noSoundText.empty()) {
+        ofSetColor(200, 0, 40, 255);
+        fontSmall.drawString(noSoundText, 615, 40);
+        ofSetColor(0);
+    } else {
+        const char* opening = soundStage == SoundStage::opening ? " (opening)" : "";
+        keepText(inputDeviceText, "INPUT DEVICE:\n ", inputDeviceName, opening);
+        keepText(outputDeviceText, "OUTPUT DEVICE:\n ", outputDeviceName, opening);
+        fontSmall.drawString(inputDeviceText, 615, 40);
+        fontSmall.drawString(outputDeviceText, 615, 80);
+    }
     fontSmall.drawString(text::ifWrong, 615, 120);
     ofSetColor(200, 0, 40, 255);
     fontSmall.drawString(text::monoInput, 615, 150);

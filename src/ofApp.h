@@ -12,6 +12,7 @@
 
 #include <RtAudio.h>
 
+#include "audioChoice.h"
 #include "audioProbe.h"
 #include "ofMain.h"
 #include "ofxPd.h"
@@ -75,8 +76,12 @@ public:
     void sendToPd(const std::string& receiver, const std::string& key, const std::string& value);
 
     // Probes the devices and starts the sound stream; false when the audio
-    // library could not even be constructed.
+    // library could not even be constructed. The probe is waited for with a
+    // bound, the stream opens in the background: followSound (every update)
+    // takes what comes later, and noSoundText says when there is no sound.
     bool startAudio();
+    bool openSound(AudioProbe probe);
+    void followSound();
     // The ten window positions and sound times the patch is told.
     void sendScorePositions();
 
@@ -98,7 +103,7 @@ public:
     std::vector<RtAudio::DeviceInfo> audioDevices;
     std::shared_ptr<RtAudio> deviceProbe;
     // Running from construction on; the set-up takes it at its probe step.
-    std::future<AudioProbe> pendingAudioProbe = startAudioProbe();
+    PendingAudioProbe pendingAudioProbe = startAudioProbe();
     std::string outputDeviceName, inputDeviceName;
     std::vector<int> curveOn;
     ofFbo scoreFbo;
@@ -132,6 +137,11 @@ public:
     // Texts rebuilt every frame into buffers kept here, so a frame allocates nothing.
     std::string inputDeviceText, outputDeviceText, sectionText, pieceClockText, sectionClockText;
     std::string decayText, wetText;
+    // The sound's way to a running stream; the plain words shown in place of
+    // the device lines while there is no sound (empty otherwise).
+    SoundStage soundStage = SoundStage::notStarted;
+    std::shared_ptr<AudioChoiceRecord> soundChoices;
+    std::string noSoundText;
     // The last stage of draw: reverb, strips, meters, scale and trigger slider.
     void drawMixer();
 

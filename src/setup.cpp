@@ -1,6 +1,11 @@
 // Performance set-up of the control window, and its per-frame background.
+#include <chrono>
 #include <cstdio>
+#include <mutex>
+#include <string>
+#include <vector>
 
+#include "audioChoice.h"
 #include "audioProbe.h"
 #include "ofApp.h"
 
@@ -115,11 +120,53 @@ void ofApp::setup() {
     sendScorePositions();
 }
 
+namespace {
+// How long the set-up waits for the device probe, which started with the
+// application object and has had the opening of the windows to answer. A
+// server that has not answered by then may never (a JACK server stopped
+// with SIGSTOP): the program goes on, and takes the probe if it comes.
+constexpr std::chrono::milliseconds probeWait{3000};
+
+std::string serverPhrase(RtAudio::Api api) {
+    switch (api) {
+        case RtAudio::UNIX_JACK:
+        case RtAudio::LINUX_PULSE: return "the " + audioServerName(api) + " server";
+        case RtAudio::LINUX_ALSA: return "the ALSA devices";
+        default: return "the audio server";
+    }
+}
+
+std::string joined(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) text += (text.empty() ? "" : "; ") + line;
+    return text;
+}
+
+std::string channels(int count, const char* what) {
+    return std::to_string(count) + " " + what + (count == 1 ? "" : "s");
+}
+}  // namespace
+
 bool ofApp::startAudio() {
     // Started with the object; a second set-up probes again.
-    AudioProbe probe = pendingAudioProbe.valid() ? pendingAudioProbe.get() : probeAudioDevices();
+    if (!pendingAudioProbe.valid()) pendingAudioProbe = startAudioProbe();
+    soundStage = SoundStage::probing;
+    if (!pendingAudioProbe.ready(probeWait)) {
+        const std::string server = serverPhrase(pendingAudioProbe.asking());
+        noSoundText = "NO SOUND: " + server + "\n does not answer (still waiting)";
+        ofLogWarning("Velmoor") << "NO SOUND: " << server << " does not answer; the program goes on without sound"
+                                << " (a run can still be started) and opens the sound if it answers";
+        return true;
+    }
+    return openSound(pendingAudioProbe.take());
+}
+
+bool ofApp::openSound(AudioProbe probe) {
     if (probe.constructionError) {
         probe.constructionError->printMessage();
+        soundStage = SoundStage::silent;
+        noSoundText = "NO SOUND - no audio stream:\n the audio library failed";
+        ofLogWarning("Velmoor") << "NO SOUND: the audio library could not be made (a run can still be started)";
         return false;
     }
     if (probe.listingError) probe.listingError->printMessage();
@@ -127,7 +174,7 @@ bool ofApp::startAudio() {
     const unsigned defaultInput = probe.defaultInputDevice();
     deviceProbe = probe.audio;
     deviceCount = static_cast<int>(probe.deviceCount);
-    audioDevices = std::move(probe.devices);
+    audioDevices = probe.devices;
 
     // With no audio server the library lists no devices but still reports
     // default index 0: the names then stay empty instead of reading past the list.
@@ -136,24 +183,66 @@ bool ofApp::startAudio() {
     if (inputListed) inputDeviceName = audioDevices[defaultInput].name;
 
     // Under JACK, PulseAudio and ALSA the default input is nearly always
-    // device 0, so its index says nothing: its own inputs decide.
+    // device 0, so its index says nothing: its own inputs decide. The stream
+    // may open with fewer (see audioChoice.h); these become what it opened.
     inputChannels = inputListed && audioDevices[defaultInput].inputChannels >= 4 ? 4 : 2;
     outputChannels = 2;
 
-    // The stream opens on the devices just found, under the program's name.
-    ofSoundStreamDevices devices;
-    devices.api = deviceProbe->getCurrentApi();
-    devices.outputDevice = static_cast<int>(defaultOutput);
-    devices.inputDevice = static_cast<int>(defaultInput);
-    devices.clientName = "Velmoor";
-    // Opened and started on a thread of the stream's own: the JACK server's
-    // answers take a few of its periods, and nothing until the first
-    // callback needs the stream. Whatever touches the stream later waits for it.
+    // Opened and started on a thread of the stream's own, one server after
+    // another until one opens: the JACK server's answers take a few of its
+    // periods, and nothing until the first callback needs the stream.
+    // followSound takes the outcome when the open is over.
+    soundChoices = std::make_shared<AudioChoiceRecord>();
     soundStream.setupInBackground(this, outputChannels, inputChannels, sampleRate, pdBlockSize * pdTicksPerBuffer, 3,
-                                  devices);
+                                  audioChoices(std::move(probe), sampleRate, "Velmoor", soundChoices));
+    soundStage = SoundStage::opening;
+    noSoundText.clear();
     return true;
 }
 
+void ofApp::followSound() {
+    if (soundStage == SoundStage::probing && pendingAudioProbe.ready()) {
+        ofLogNotice("Velmoor") << "the audio server answered: opening the sound";
+        openSound(pendingAudioProbe.take());
+        return;
+    }
+    if (soundStage != SoundStage::opening || soundStream.isOpening()) return;
+
+    // The open is over (or out of time): these wait for nothing now.
+    const bool open = soundStream.isOpen();
+    std::lock_guard<std::mutex> hold(soundChoices->lock);
+    const AudioChoiceRecord& record = *soundChoices;
+    if (open) {
+        soundStage = SoundStage::running;
+        inputDeviceName = record.inputName;
+        outputDeviceName = record.outputName;
+        inputChannels = soundStream.getNumInputChannels();
+        outputChannels = soundStream.getNumOutputChannels();
+        if (!record.screenReason.empty())
+            ofLogWarning("Velmoor") << joined(record.refusals) << ": the sound goes through " << record.serverName;
+        if (inputChannels < record.askedInputs)
+            ofLogNotice("Velmoor") << "the input device " << record.inputName << " has "
+                                   << (inputChannels == 0 ? "no inputs: the stream opens without any"
+                                       : channels(inputChannels, "input") + ": the stream opens with " +
+                                             (inputChannels == 1 ? "it (the instrument is on input 1)" : "those"));
+        if (outputChannels < 2)
+            ofLogNotice("Velmoor") << "the output device " << record.outputName << " has "
+                                   << channels(outputChannels, "output") << ": the stream opens with it";
+        return;
+    }
+    soundStage = SoundStage::silent;
+    std::string reason = record.screenReason, line = joined(record.refusals);
+    if (!record.exhausted) {
+        reason = "the audio server\n does not answer";
+        line = "the audio server does not answer" + (line.empty() ? "" : " (" + line + ")");
+    } else if (reason.empty()) {
+        reason = "no audio server or device\n (JACK, PulseAudio, ALSA)";
+    }
+    noSoundText = "NO SOUND - no audio stream:\n " + reason;
+    ofLogWarning("Velmoor") << "NO SOUND: " << line << ". A run can still be started, in silence.";
+}
+
 void ofApp::update() {
+    followSound();
     ofBackground(255, 255);
 }

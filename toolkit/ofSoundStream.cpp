@@ -3,6 +3,7 @@
 
 #include <RtAudio.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -50,7 +51,7 @@ public:
     // True once the call has returned. False if it has not within `wait`:
     // the thread is left to itself, and the caller must leave alone what the
     // call uses.
-    bool finish(std::chrono::milliseconds wait) {
+    bool finish(std::chrono::steady_clock::duration wait) {
         std::unique_lock<std::mutex> lock(done->mutex);
         const bool inTime = done->signal.wait_for(lock, wait, [&] { return done->done; });
         lock.unlock();
@@ -59,6 +60,12 @@ public:
         else
             worker.detach();
         return inTime;
+    }
+
+    // Whether the call has returned, without waiting.
+    bool hasReturned() const {
+        std::lock_guard<std::mutex> lock(done->mutex);
+        return done->done;
     }
 
 private:
@@ -89,10 +96,14 @@ struct ofRtAudioSoundStream::Opening {
     struct Made {
         std::unique_ptr<RtAudio> audio;  // open and running when `running`
         unsigned bufferFrames = 0;
+        int outputChannels = 0, inputChannels = 0;
         bool running = false;
     };
-    Opening(std::shared_ptr<Made> made, std::function<void()> open) : made(std::move(made)), call(std::move(open)) {}
+    Opening(std::shared_ptr<Made> made, std::function<void()> open)
+        : made(std::move(made)), deadline(std::chrono::steady_clock::now() + openWait), call(std::move(open)) {}
     std::shared_ptr<Made> made;
+    // The open's time counts from its start, not from the call that waits.
+    std::chrono::steady_clock::time_point deadline;
     BoundedCall call;
 };
 
@@ -118,59 +129,97 @@ bool ofRtAudioSoundStream::setup(ofBaseApp* application, int outChannels, int in
 void ofRtAudioSoundStream::setupInBackground(ofBaseApp* application, int outChannels, int inChannels, int rate,
                                              int frames, int nBuffers, const ofSoundStreamDevices& devices) {
     prepare(application, outChannels, inChannels, rate, frames);
+    // One way only, whose failure is printed as the library words it.
+    ofSoundStreamChoices once = [devices, asked = false](const std::string&) mutable {
+        std::optional<ofSoundStreamDevices> next;
+        if (!asked) next = devices;
+        asked = true;
+        return next;
+    };
+    openInBackground(nBuffers, std::move(once), true);
+}
+
+void ofRtAudioSoundStream::setupInBackground(ofBaseApp* application, int outChannels, int inChannels, int rate,
+                                             int frames, int nBuffers, ofSoundStreamChoices choices) {
+    prepare(application, outChannels, inChannels, rate, frames);
+    openInBackground(nBuffers, std::move(choices), false);
+}
+
+void ofRtAudioSoundStream::openInBackground(int nBuffers, ofSoundStreamChoices choices, bool printFailures) {
     auto made = std::make_shared<Opening::Made>();
-    // The thread touches only what it is given here, never this object.
+    // The thread touches only what it is given here, never this object. The
+    // audio thread starts only with startStream, after the counts are set.
     CallbackState* state = callbackState.get();
-    const int outputs = outputChannels, inputs = inputChannels;
-    opening = std::make_unique<Opening>(made, [made, state, outputs, inputs, rate, frames, nBuffers, devices] {
+    const int outputs = outputChannels, inputs = inputChannels, rate = sampleRate, frames = bufferSize;
+    opening = std::make_unique<Opening>(made, [made, state, outputs, inputs, rate, frames, nBuffers, choices,
+                                               printFailures] {
         std::unique_ptr<RtAudio>& audio = made->audio;
-        try {
-            audio = devices.api >= 0 ? std::make_unique<RtAudio>(static_cast<RtAudio::Api>(devices.api))
-                                     : std::make_unique<RtAudio>();
-            RtAudio::StreamParameters output, input;
-            output.deviceId = devices.outputDevice >= 0 ? static_cast<unsigned>(devices.outputDevice)
-                                                        : audio->getDefaultOutputDevice();
-            output.nChannels = static_cast<unsigned>(outputs);
-            input.deviceId = devices.inputDevice >= 0 ? static_cast<unsigned>(devices.inputDevice)
-                                                      : audio->getDefaultInputDevice();
-            input.nChannels = static_cast<unsigned>(inputs);
-            RtAudio::StreamOptions options;
-            options.numberOfBuffers = nBuffers > 0 ? static_cast<unsigned>(nBuffers) : 0;
-            options.streamName = devices.clientName;
-            unsigned bufferFrames = frames > 0 ? static_cast<unsigned>(frames) : 0;
-            audio->openStream(outputs > 0 ? &output : nullptr, inputs > 0 ? &input : nullptr, RTAUDIO_FLOAT32,
-                              static_cast<unsigned>(rate), &bufferFrames, &ofRtAudioSoundStream::callback, state,
-                              &options);
-            // The device may have chosen its own period.
-            made->bufferFrames = bufferFrames;
-            takeServerShutdownNotice(*audio, state);
-            audio->startStream();
-            made->running = true;
-        } catch (RtAudioError& error) {
-            error.printMessage();
-            // No audio runs: a stream that opened but did not start is closed here.
+        std::string failure;
+        while (std::optional<ofSoundStreamDevices> devices = choices(failure)) {
+            const int outs = devices->outputChannels >= 0 ? devices->outputChannels : outputs;
+            const int ins = devices->inputChannels >= 0 ? devices->inputChannels : inputs;
+            state->outputChannels = outs;
+            state->inputChannels = ins;
             try {
-                if (audio && audio->isStreamOpen()) audio->closeStream();
-            } catch (RtAudioError& closeError) {
-                closeError.printMessage();
+                audio = devices->api >= 0 ? std::make_unique<RtAudio>(static_cast<RtAudio::Api>(devices->api))
+                                          : std::make_unique<RtAudio>();
+                RtAudio::StreamParameters output, input;
+                output.deviceId = devices->outputDevice >= 0 ? static_cast<unsigned>(devices->outputDevice)
+                                                             : audio->getDefaultOutputDevice();
+                output.nChannels = static_cast<unsigned>(outs);
+                input.deviceId = devices->inputDevice >= 0 ? static_cast<unsigned>(devices->inputDevice)
+                                                           : audio->getDefaultInputDevice();
+                input.nChannels = static_cast<unsigned>(ins);
+                RtAudio::StreamOptions options;
+                options.numberOfBuffers = nBuffers > 0 ? static_cast<unsigned>(nBuffers) : 0;
+                options.streamName = devices->clientName;
+                unsigned bufferFrames = frames > 0 ? static_cast<unsigned>(frames) : 0;
+                audio->openStream(outs > 0 ? &output : nullptr, ins > 0 ? &input : nullptr, RTAUDIO_FLOAT32,
+                                  static_cast<unsigned>(rate), &bufferFrames, &ofRtAudioSoundStream::callback, state,
+                                  &options);
+                // The device may have chosen its own period.
+                made->bufferFrames = bufferFrames;
+                made->outputChannels = outs;
+                made->inputChannels = ins;
+                takeServerShutdownNotice(*audio, state);
+                audio->startStream();
+                made->running = true;
+                return;
+            } catch (RtAudioError& error) {
+                if (printFailures) error.printMessage();
+                failure = error.getMessage();
+                if (failure.empty()) failure = "the audio library gave no reason";
+                // No audio runs: a stream that opened but did not start is closed here.
+                try {
+                    if (audio && audio->isStreamOpen()) audio->closeStream();
+                } catch (RtAudioError& closeError) {
+                    if (printFailures) closeError.printMessage();
+                }
+                audio.reset();
             }
-            audio.reset();
         }
     });
+}
+
+bool ofRtAudioSoundStream::isOpening() const {
+    return opening && !opening->call.hasReturned() && std::chrono::steady_clock::now() < opening->deadline;
 }
 
 bool ofRtAudioSoundStream::finishOpening() {
     if (!opening) return audio != nullptr;
     const std::unique_ptr<Opening> pending = std::move(opening);
-    if (!pending->call.finish(openWait)) {
+    const auto left = pending->deadline - std::chrono::steady_clock::now();
+    if (!pending->call.finish(std::max(left, std::chrono::steady_clock::duration::zero()))) {
         serverWentAway(false);
         return false;
     }
     Opening::Made& made = *pending->made;
     if (!made.running) return false;
     audio = std::move(made.audio);
-    // The device may have chosen its own period.
+    // The device may have chosen its own period, and the way that opened its channels.
     bufferSize = static_cast<int>(made.bufferFrames);
+    outputChannels = made.outputChannels;
+    inputChannels = made.inputChannels;
     streamOpened = true;
     return true;
 }

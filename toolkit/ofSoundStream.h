@@ -7,7 +7,9 @@
 #include <jack/types.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 class RtAudio;
@@ -22,7 +24,16 @@ struct ofSoundStreamDevices {
     int outputDevice = -1;  // a device index of that interface; -1 for its default
     int inputDevice = -1;
     std::string clientName;  // the name the JACK or PulseAudio server shows; empty for the library's
+    // Channels for this way of opening; -1 for the counts the stream is set up with.
+    int outputChannels = -1, inputChannels = -1;
 };
+
+// Where a stream opens when the first choice may fail: called on the opening
+// thread, first with an empty text, then after each failed open with the
+// audio library's reason; it answers the next way to open, or nothing when
+// there is none left. It must touch nothing the caller's thread uses
+// unguarded: given up on, the opening thread goes on calling it.
+using ofSoundStreamChoices = std::function<std::optional<ofSoundStreamDevices>(const std::string& lastFailure)>;
 
 // The stream over RtAudio; ofSoundStream below is what applications hold.
 class ofRtAudioSoundStream {
@@ -44,6 +55,14 @@ public:
     // most; an open that takes longer is given up on like a server gone away.
     void setupInBackground(ofBaseApp* app, int outChannels, int inChannels, int sampleRate, int bufferSize,
                            int nBuffers, const ofSoundStreamDevices& devices = {});
+    // The same, trying one way after another until one opens and starts.
+    // The library's reasons go to `choices`, not to the console. The channel
+    // counts are those of the way that opened, once the open is over.
+    void setupInBackground(ofBaseApp* app, int outChannels, int inChannels, int sampleRate, int bufferSize,
+                           int nBuffers, ofSoundStreamChoices choices);
+    // True while an open in the background has neither ended nor run out of
+    // its time; never waits. Once false, the other calls wait for nothing.
+    bool isOpening() const;
 
     bool start();
     // Stop, close and the destructor always return within a few seconds,
@@ -79,7 +98,8 @@ private:
     struct Opening;  // an open under way on its own thread
 
     void prepare(ofBaseApp* app, int outChannels, int inChannels, int sampleRate, int bufferSize);
-    // False when the open failed or was given up on.
+    void openInBackground(int nBuffers, ofSoundStreamChoices choices, bool printFailures);
+    // False when the open failed or was given up on (its time counts from its start).
     bool finishOpening();
 
     static int callback(void* output, void* input, unsigned int frames, double streamTime, unsigned int status,
@@ -114,6 +134,11 @@ public:
                            int nBuffers, const ofSoundStreamDevices& devices = {}) {
         stream->setupInBackground(app, outChannels, inChannels, sampleRate, bufferSize, nBuffers, devices);
     }
+    void setupInBackground(ofBaseApp* app, int outChannels, int inChannels, int sampleRate, int bufferSize,
+                           int nBuffers, ofSoundStreamChoices choices) {
+        stream->setupInBackground(app, outChannels, inChannels, sampleRate, bufferSize, nBuffers, std::move(choices));
+    }
+    bool isOpening() const { return stream->isOpening(); }
     bool start() { return stream->start(); }
     void stop() { stream->stop(); }
     void close() { stream->close(); }

@@ -2,8 +2,12 @@
 // soundfile run, the curve voices, the timed sounds, the instrument range,
 // the loudness calibration and the limiter, and a stop that never clicks.
 // The real engine and the real patch from the program's data folder.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -391,6 +395,38 @@ TEST_F(Features, TheLiveInputIsSilentDuringTheSoundfileRunAndComesBackWithoutACl
     EXPECT_LE(largestStep(stream.kept, endFrame, endFrame + settle), ownSteps * 1.05);
 }
 
+// A writer of a FIFO standing by: each open of it for reading, which would
+// otherwise wait for a writer for ever, is let through and counted.
+class FifoWriter {
+public:
+    explicit FifoWriter(const fs::path& fifo) : path(fifo.string()), writer([this] { serve(); }) {}
+    ~FifoWriter() { stop(); }
+    // Opens of the FIFO for reading by anyone but this.
+    int readersLetThrough() const { return readers.load(); }
+    void stop() {
+        if (!writer.joinable()) return;
+        stopping = true;
+        const int own = ::open(path.c_str(), O_RDONLY | O_NONBLOCK);  // releases the writer's open
+        writer.join();
+        if (own >= 0) ::close(own);
+    }
+
+private:
+    void serve() {
+        while (true) {
+            const int fd = ::open(path.c_str(), O_WRONLY);
+            if (fd < 0) return;
+            ::close(fd);
+            if (stopping) return;
+            ++readers;
+        }
+    }
+    std::string path;
+    std::atomic<bool> stopping{false};
+    std::atomic<int> readers{0};
+    std::thread writer;
+};
+
 TEST_F(Features, WithoutAReadableSoundFileTheSoundfileRunIsSilentAndSaysSo) {
     // The patch from a copy of its folder, alone on the search path, with the
     // sound file missing or broken.
@@ -404,15 +440,22 @@ TEST_F(Features, WithoutAReadableSoundFileTheSoundfileRunIsSilentAndSaysSo) {
     const struct {
         const char* what;
         const char* contents;  // nullptr: no file
+        bool fifo;             // a FIFO in its place, which the patch must never open
         const char* line;
     } cases[] = {
-        {"missing", nullptr, "_mainplus: no sound file soundfile.wav: the soundfile run is silent"},
-        {"not a sound file", "not a sound file at all", "soundfile.wav"},
+        {"missing", nullptr, false, "_mainplus: no sound file soundfile.wav: the soundfile run is silent"},
+        {"not a sound file", "not a sound file at all", false, "soundfile.wav"},
+        {"a FIFO", nullptr, true, "_mainplus: soundfile.wav is not a regular file: the soundfile run is silent"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         fs::remove(copy / "soundfile.wav");
         if (c.contents) std::ofstream(copy / "soundfile.wav") << c.contents;
+        std::unique_ptr<FifoWriter> fifoWriter;
+        if (c.fifo) {
+            ASSERT_EQ(mkfifo((copy / "soundfile.wav").c_str(), 0644), 0);
+            fifoWriter = std::make_unique<FifoWriter>(copy / "soundfile.wav");
+        }
         engine->closePatch(patch);
         patch = engine->openPatch("_mainplus.pd", copy.string());
         ASSERT_TRUE(patch.isValid());
@@ -430,6 +473,14 @@ TEST_F(Features, WithoutAReadableSoundFileTheSoundfileRunIsSilentAndSaysSo) {
         EXPECT_TRUE(named) << printedLines();
         EXPECT_LT(rms(stream.kept, 2, 0, stream.kept.size() / 4, stream.kept.size() / 2), 1e-3) << "not silent";
         EXPECT_GT(recorder->last("Amplitude0"), -1.0f) << "the analysis stopped";
+        if (fifoWriter) {
+            // The reset's close of the patch must not meet a reader thread stuck in the FIFO.
+            send("TO_PD", "playval", 0);
+            send("TO_PD", "stop", 1);
+            stream.run(0.3, live);
+            EXPECT_EQ(fifoWriter->readersLetThrough(), 0) << "the patch opened the FIFO";
+            fifoWriter->stop();
+        }
     }
     engine->clearSearchPath();
     engine->addToSearchPath(LIVE_PATCH_FOLDER);

@@ -19,6 +19,7 @@
 #include <iterator>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -360,6 +361,66 @@ TEST_F(JackDummyTest, AnOpenTheDeviceRefusesGivesFalseAndNothingRuns) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         EXPECT_EQ(app.outBuffers.load(), 0) << c.what;
         stream.stop();
+        stream.close();
+    }
+}
+
+// Ways offered one after another: each refusal's reason reaches the next
+// question, the first way that opens is kept with its own channel counts,
+// and when every way is refused nothing runs.
+TEST_F(JackDummyTest, GivenWaysToOpenTheStreamTakesTheFirstThatOpensWithItsOwnChannels) {
+    ofSoundStreamDevices refused;  // no device of that index
+    refused.api = RtAudio::UNIX_JACK;
+    refused.outputDevice = refused.inputDevice = 99;
+    ofSoundStreamDevices tooManyInputs;
+    tooManyInputs.api = RtAudio::UNIX_JACK;
+    tooManyInputs.inputChannels = 64;
+    ofSoundStreamDevices mono;
+    mono.api = RtAudio::UNIX_JACK;
+    mono.inputChannels = 1;
+    mono.outputChannels = 1;
+    const struct {
+        const char* what;
+        std::vector<ofSoundStreamDevices> ways;
+        bool opens;
+        int inputs, outputs;
+    } cases[] = {
+        {"the third way opens", {refused, tooManyInputs, mono}, true, 1, 1},
+        {"the first way opens", {ofSoundStreamDevices{}, mono}, true, 2, 2},
+        {"every way is refused", {refused, tooManyInputs}, false, 2, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CountingApp app;
+        ofSoundStream stream;
+        std::vector<std::string> failures;  // the opening thread's, read once the open is over
+        size_t offered = 0;
+        stream.setupInBackground(&app, 2, 2, 44100, 2048, 3, [&](const std::string& lastFailure) {
+            failures.push_back(lastFailure);
+            std::optional<ofSoundStreamDevices> next;
+            if (offered < c.ways.size()) next = c.ways[offered++];
+            return next;
+        });
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (stream.isOpening() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ASSERT_FALSE(stream.isOpening());
+        EXPECT_EQ(stream.isRunning(), c.opens);
+        EXPECT_EQ(stream.getNumInputChannels(), c.inputs);
+        EXPECT_EQ(stream.getNumOutputChannels(), c.outputs);
+        // One question per way tried, and one more when all were refused.
+        const size_t tried = c.opens ? offered : c.ways.size() + 1;
+        ASSERT_EQ(failures.size(), tried);
+        EXPECT_EQ(failures.front(), "");
+        for (size_t i = 1; i < failures.size(); ++i) EXPECT_NE(failures[i], "") << "no reason for way " << i;
+        if (c.opens) {
+            EXPECT_TRUE(waitFor(app.outBuffers, 4)) << "no audio callbacks";
+            EXPECT_EQ(app.inChannels.load(), c.inputs);
+            EXPECT_EQ(app.outChannels.load(), c.outputs);
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            EXPECT_EQ(app.outBuffers.load(), 0);
+        }
         stream.close();
     }
 }

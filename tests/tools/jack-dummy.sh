@@ -108,11 +108,11 @@ jack_run_begin() {
 jack_run_end() { clear_jack_name "$VELMOOR_JACK_SERVER"; }
 
 # Starts this run's server with the dummy driver (`inputs` capture channels,
-# 2 playback, 2048 frames at 44100 Hz), exports JACK_DEFAULT_SERVER for the
-# clients, and waits until it takes clients. The caller stops it with
-# stop_jack_dummy (on EXIT).
+# 2 playback, 2048 frames at `rate`, 44100 Hz by default), exports
+# JACK_DEFAULT_SERVER for the clients, and waits until it takes clients. The
+# caller stops it with stop_jack_dummy (on EXIT).
 start_jack_dummy() {
-  local inputs=${1:-2}
+  local inputs=${1:-2} rate=${2:-44100}
   if [ -z "${VELMOOR_JACK_SERVER:-}" ]; then
     export VELMOOR_JACK_SERVER="velmoor-script-$$"
   fi
@@ -123,7 +123,7 @@ start_jack_dummy() {
   jack_log_file=${JACK_LOG:-$(mktemp)}
   # A long client timeout (-t, ms): on a loaded machine the default half
   # second lets a client's connection fail now and then.
-  jackd -n "$JACK_DEFAULT_SERVER" -r -t 5000 -d dummy -r 44100 -p 2048 -C "$inputs" -P 2 >"$jack_log_file" 2>&1 &
+  jackd -n "$JACK_DEFAULT_SERVER" -r -t 5000 -d dummy -r "$rate" -p 2048 -C "$inputs" -P 2 >"$jack_log_file" 2>&1 &
   jack_pid=$!
   wait_for_jack_server "$JACK_DEFAULT_SERVER" 15 "$jack_pid" && return 0
   echo "waited in vain for the JACK dummy server $JACK_DEFAULT_SERVER to take clients; it said:" >&2

@@ -35,9 +35,18 @@ copy_program_with_spy_patch() {
   cp -r "$patches/spy/pd" "$work/Velmoor/Resources/data/pd"
 }
 
-# Starts $work/Velmoor/bin/velmoor and sets $windows to its X windows.
+# Starts $work/Velmoor/bin/velmoor and sets $windows to its X windows. The
+# JACK dummy server it meets has the capture ports and rate given (2 and
+# 44100 by default); "none" starts the program with no server to meet, and
+# "as-is" with whatever server the caller has started.
 start_program() {
-  start_jack_dummy 2
+  case ${1:-2} in
+    none)
+      export JACK_DEFAULT_SERVER="velmoor-none-$$" JACK_NO_START_SERVER=1
+      ;;
+    as-is) ;;
+    *) start_jack_dummy "${1:-2}" "${2:-44100}" ;;
+  esac
   "$work/Velmoor/bin/velmoor" >"$work/out.txt" 2>"$work/err.txt" &
   program_pid=$!
   windows=
@@ -94,4 +103,19 @@ window_of_width() {
   for w in $windows; do
     xwininfo -id "$w" | grep -q "Width: $1\$" && echo "$w" && return 0
   done
+}
+
+# The number of pixels of the window `id` within the rectangle x y w h whose
+# colour is the warning's red (a strong red with little green or blue; text
+# edges blended over white count too, a little lighter).
+red_pixels_in() {
+  local id=$1 x=$2 y=$3 w=$4 h=$5
+  # On one monitor the score window covers the control window's right
+  # column, and a covered part reads black: raised, the window draws it again.
+  xdotool windowraise "$id"
+  sleep 0.5
+  import -window "$id" "$work/shot.png" 2>/dev/null || fail "could not read the pixels of window $id"
+  convert "$work/shot.png" -crop "${w}x${h}+${x}+${y}" +repage -depth 8 txt:- |
+    sed -n 's/^[^(]*(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1 \2 \3/p' |
+    awk '$1 >= 150 && $2 <= 110 && $3 <= 130 && $1 - $2 >= 90 { n++ } END { print n + 0 }'
 }
