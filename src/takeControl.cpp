@@ -54,6 +54,10 @@ std::string ofApp::recordingFolder() {
 }
 
 void ofApp::serviceTake() {
+    // Closing the score window ends the program as closing this one does
+    // (see exit): the take is closed first.
+    for (const auto& window : ofGetWindows())
+        if (window->getWindowShouldClose()) ofExitMainLoop();
     if (!startupTakesMended) {
         startupTakesMended = true;
         const char* home = std::getenv("HOME");

@@ -4,6 +4,7 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -83,6 +84,8 @@ bool TakeKeeper::observe(const std::string& line) {
             state = State::recording;
             writeFailed = false;
             writeError.clear();
+            seenOpen[0] = seenOpen[1] = false;
+            nextRecordingLook = clock::now();
         }
         return false;
     }
@@ -119,7 +122,33 @@ void TakeKeeper::setProblem(const std::string& text) {
     problemText = text.size() <= screenCharacters ? text : text.substr(0, screenCharacters - 3) + "...";
 }
 
+// A writer that meets a full disk (a short write, with no error number)
+// closes its file and says nothing: so a recording take's files are looked
+// at now and then, and one that is no longer open while the run goes on
+// is a take cut short.
+void TakeKeeper::watchRecording() {
+    const clock::time_point now = clock::now();
+    if (now < nextRecordingLook) return;
+    nextRecordingLook = now + std::chrono::milliseconds(250);
+    for (int k = 0; k < 2; ++k) {
+        const std::string& path = k == 0 ? master : dry;
+        const bool open = openHere(path);
+        if (open) seenOpen[k] = true;
+        if (open || !seenOpen[k] || writeFailed) continue;
+        writeFailed = true;
+        std::string folder = path.substr(0, path.rfind('/'));
+        struct statvfs disk {};
+        const bool full = statvfs(folder.c_str(), &disk) == 0 &&
+                          static_cast<unsigned long long>(disk.f_bavail) * disk.f_frsize < 1024 * 1024;
+        writeError = path + " could not be written further" + (full ? ": the disk is full" : "");
+        std::fprintf(stderr, "_mainplus: recording stopped: %s; the run goes on\n", writeError.c_str());
+        std::fflush(stderr);
+        setProblem("recording stopped: " + writeError);
+    }
+}
+
 bool TakeKeeper::poll(std::chrono::milliseconds patience) {
+    if (state == State::recording) watchRecording();
     if (state != State::closing) return true;
     const bool writersDone = !openHere(master) && !openHere(dry);
     if (!writersDone && clock::now() - closeAsked < patience) return false;

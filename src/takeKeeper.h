@@ -56,6 +56,7 @@ public:
 private:
     enum class State { idle, recording, closing };
     void giveUp();
+    void watchRecording();
     void report(bool writersDone);
     void setProblem(const std::string& text);
 
@@ -63,6 +64,7 @@ private:
     std::string master, dry;
     bool writeFailed = false;
     std::string writeError;
-    clock::time_point closeAsked{};
+    clock::time_point closeAsked{}, nextRecordingLook{};
+    bool seenOpen[2] = {false, false};
     std::string problemText;
 };
