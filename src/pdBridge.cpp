@@ -19,10 +19,9 @@ void ofApp::audioOut(float* output, int bufferSize, int nChannels) {
     timespec clock{};
     clock_gettime(CLOCK_MONOTONIC, &clock);
     const long long startNs = clock.tv_sec * 1000000000LL + clock.tv_nsec;
-    if (forgetCallbackGaps.exchange(false, std::memory_order_relaxed)) {
-        worstCallbackGapNs.store(0, std::memory_order_relaxed);
-        lastCallbackNs = startNs;
-    }
+    // The gap up to this buffer counts: a buffer held up by the stop itself
+    // is the first to see the request.
+    if (forgetCallbackGaps.exchange(false, std::memory_order_relaxed)) worstCallbackGapNs.store(0, std::memory_order_relaxed);
     if (lastCallbackNs != 0 && startNs - lastCallbackNs > worstCallbackGapNs.load(std::memory_order_relaxed))
         worstCallbackGapNs.store(startNs - lastCallbackNs, std::memory_order_relaxed);
     lastCallbackNs = startNs;

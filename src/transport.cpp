@@ -99,6 +99,7 @@ void ofApp::startRun(RunStart how, int section) {
 }
 
 void ofApp::stopRun(RunStop how) {
+    takeStopped();
     const bool fromButton = how == RunStop::liveButton || how == RunStop::soundfileButton;
     running = 0;
     // 's' leaves the live flag as it was.
@@ -112,7 +113,6 @@ void ofApp::stopRun(RunStop how) {
         sendToPd("TO_PD", "stop", 1);
     }
     stopReset();
-    takeStopped();
 }
 
 [[noreturn]] void ofApp::leaveNow(int status) {
