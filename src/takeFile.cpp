@@ -43,6 +43,7 @@ TakeFileState inspect(int fd) {
         state.problem = "no WAV header";
         return state;
     }
+    state.declaredRiff = le32(riff + 4);
     uint64_t offset = 12;
     bool haveFormat = false;
     while (offset + 8 <= size) {
@@ -109,6 +110,7 @@ bool mendTakeFile(const std::string& path, TakeFileState& state) {
         } else {
             state = inspect(fd);
             if (!state.exact()) state.problem = "longer than a WAV header can declare";
+            else state.problem.clear();
         }
     }
     close(fd);

@@ -14,12 +14,14 @@ struct TakeFileState {
     uint32_t sampleRate = 0;
     uint64_t dataStart = 0;       // offset of the first sample byte
     uint64_t declaredBytes = 0;   // the data chunk's size as the header says
+    uint64_t declaredRiff = 0;    // the RIFF chunk's size as the header says
     uint64_t bytesOnDisk = 0;     // sample bytes that follow the header
     uint64_t wholeFrames() const { return frameBytes ? bytesOnDisk / frameBytes : 0; }
     // The header declares exactly the whole frames on disk, and nothing
     // trails them.
     bool exact() const {
-        return readable && declaredBytes == bytesOnDisk && bytesOnDisk % frameBytes == 0;
+        return readable && declaredBytes == bytesOnDisk && bytesOnDisk % frameBytes == 0 &&
+               declaredRiff == dataStart - 8 + declaredBytes;
     }
 };
 
