@@ -169,10 +169,15 @@ void TakeKeeper::report(bool writersDone) {
         std::fflush(stdout);
         return;
     }
-    // Whatever reached the disk is kept, under a header that says so.
-    if (masterFile.readable && !masterFile.exact()) mendTakeFile(master, masterFile);
-    if (dryFile.readable && !dryFile.exact()) mendTakeFile(dry, dryFile);
-    std::string why = writeFailed ? writeError : writersDone ? "its files were cut short" : "the writers did not finish in time";
+    // Whatever reached the disk is kept, under a header that says so. A
+    // file a writer still holds is left to it: the next start mends it.
+    if (writersDone) {
+        if (masterFile.readable && !masterFile.exact()) mendTakeFile(master, masterFile);
+        if (dryFile.readable && !dryFile.exact()) mendTakeFile(dry, dryFile);
+    }
+    const std::string why = !writersDone ? "the writers did not finish in time; the next start mends the files"
+                            : writeFailed ? writeError
+                                          : "its files were cut short";
     const std::string line = "take kept in part: " + describe(master, masterFile) + " and " + describe(dry, dryFile) + ": " + why;
     std::fprintf(stderr, "_mainplus: %s\n", line.c_str());
     std::fflush(stderr);
