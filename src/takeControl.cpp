@@ -13,6 +13,8 @@ namespace {
 double wallMs() {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
+// The program's own clock, which tests and the benchmark step by hand.
+double programMs() { return static_cast<double>(ofGetElapsedTimeMillis()); }
 
 // The stop's fades (30 ms on the output, 0.3 s on a timed sound) play out
 // before the patch is closed: 400 ms of audio, at the patch's rate.
@@ -56,8 +58,7 @@ std::string ofApp::recordingFolder() {
 void ofApp::serviceTake() {
     // Closing the score window ends the program as closing this one does
     // (see exit): the take is closed first.
-    for (const auto& window : ofGetWindows())
-        if (window->getWindowShouldClose()) ofExitMainLoop();
+    if (ofAnyWindowShouldClose()) ofExitMainLoop();
     if (!startupTakesMended) {
         startupTakesMended = true;
         const char* home = std::getenv("HOME");
@@ -77,7 +78,7 @@ void ofApp::serviceTake() {
 
 void ofApp::takeStopped() {
     stopAudioFrames = audioFramesDone.load(std::memory_order_relaxed);
-    stopWallMs = wallMs();
+    stopWallMs = programMs();
     if (callbackGapReport()) {
         gapReportDueMs = 0;
         forgetCallbackGaps.store(true, std::memory_order_relaxed);
@@ -87,7 +88,7 @@ void ofApp::takeStopped() {
 bool ofApp::resetMayRun() {
     if (take.closing()) return false;
     const unsigned long long played = audioFramesDone.load(std::memory_order_relaxed) - stopAudioFrames;
-    const double waited = wallMs() - stopWallMs;
+    const double waited = programMs() - stopWallMs;
     return played >= fadeFrames || (played == 0 && waited >= fadeWallMs) || waited >= longestFadeWaitMs;
 }
 

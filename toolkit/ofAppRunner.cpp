@@ -232,6 +232,11 @@ std::shared_ptr<ofAppBaseWindow> ofGetCurrentWindow() {
     return window ? window->weak_from_this().lock() : nullptr;
 }
 std::vector<std::shared_ptr<ofAppBaseWindow>> ofGetWindows() { return loop().windows; }
+bool ofAnyWindowShouldClose() {
+    for (const auto& window : loop().windows)
+        if (window->getWindowShouldClose()) return true;
+    return false;
+}
 
 // ---- the current window ----
 

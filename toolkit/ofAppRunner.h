@@ -42,6 +42,9 @@ void ofExitMainLoop();
 void ofSetEscapeQuitsApp(bool quits);
 
 std::shared_ptr<ofAppBaseWindow> ofGetCurrentWindow();
+// Whether a window of the loop's has been asked to close (its close button)
+// and is still open; allocates nothing.
+bool ofAnyWindowShouldClose();
 // The windows the loop serves, in creation order.
 std::vector<std::shared_ptr<ofAppBaseWindow>> ofGetWindows();
 

@@ -14,9 +14,13 @@ cp -r "$app_dir" "$work/Velmoor"
 
 for delay in 50 120; do
   fresh_home
+  # A sanitized build lets the shim come before its runtime.
+  saved_asan=${ASAN_OPTIONS-}
   export LD_PRELOAD=$slow_writes VELMOOR_SLOW_WRITE_MS=$delay VELMOOR_REPORT_CALLBACK_GAPS=1
+  export ASAN_OPTIONS="${saved_asan:+$saved_asan:}verify_asan_link_order=0"
   start_program
   unset LD_PRELOAD VELMOOR_SLOW_WRITE_MS VELMOOR_REPORT_CALLBACK_GAPS
+  export ASAN_OPTIONS=$saved_asan
   find_windows
   record_for 3
   press space
