@@ -85,7 +85,8 @@ void clockText(std::string& text, int running, float minutes, float seconds) {
 }  // namespace
 
 void ofApp::draw() {
-    if (resetRequested == 1) deferredReset();
+    serviceTake();
+    if (resetRequested == 1 && resetMayRun()) deferredReset();
     if (controlWindowHandle.expired()) controlWindowHandle = ofGetCurrentWindow();
 
     const float P = rangeBlockY;
@@ -184,6 +185,12 @@ void ofApp::draw() {
     ofSetColor(0);
     fontSmall.drawString(text::durations, 10, 130);
     fontSmall.drawString(text::titlesStart, 10, 155);
+    // A take that cannot be made or was cut short, until the next run starts.
+    if (!take.problem().empty()) {
+        ofSetColor(200, 0, 40, 255);
+        fontSmall.drawString(take.problem(), 10, 180);
+        ofSetColor(0);
+    }
 
     // Right button column; the buttons that act only while idle grey out in a run.
     const auto ownOrGreyed = [this](int r, int g, int b, int a) {

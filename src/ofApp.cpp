@@ -9,10 +9,10 @@ ofApp::~ofApp() {
     // The helpers write into this object until they are done.
     if (scoreObjectsMade.valid()) scoreObjectsMade.wait();
     soundStream.close();
+    drainConsole();
     for (fragCloud* cloud : clouds) delete cloud;
 }
 
-void ofApp::exit() {}
 void ofApp::windowResized(int, int) {}
 void ofApp::keyReleased(int) {}
 void ofApp::mouseScrolled(int, int, float, float) {}

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <future>
 #include <memory>
 #include <string>
@@ -14,9 +15,11 @@
 
 #include "audioChoice.h"
 #include "audioProbe.h"
+#include "consoleQueue.h"
 #include "ofMain.h"
 #include "ofxPd.h"
 #include "relaxedFloat.h"
+#include "takeKeeper.h"
 
 class singleBez;
 class Fragtext;
@@ -93,6 +96,32 @@ public:
     // Run as the first step of the control window's draw while a reset is due.
     void deferredReset();
     void sendAllLevels();
+    // The four ways a run starts and the four ways it stops, each with its
+    // own messages to the patch (in the order the patch is used to).
+    enum class RunStart { spaceKey, sectionKey, liveButton, soundfileButton };
+    enum class RunStop { spaceKey, sKey, liveButton, soundfileButton };
+    void startRun(RunStart how, int section = 0);
+    void stopRun(RunStop how);
+    // Escape: the take closed first, then out without static destructors,
+    // which the audio thread may still be running under.
+    [[noreturn]] void leaveNow(int status);
+
+    // ---- takes (main thread; see takeControl.cpp) ----
+    // Writes the engine's console lines that the audio thread queued, and
+    // hands the take's to the keeper.
+    void drainConsole();
+    // The Desktop folder, absolute, for the patch; empty (and said) when none.
+    std::string recordingFolder();
+    // First in every control frame: start-up mend, console, the take's close.
+    void serviceTake();
+    // A stop: the fades and the take's close are waited for from here.
+    void takeStopped();
+    // The reset after a stop waits for the take's files and the fades.
+    bool resetMayRun();
+    void resetDone();
+    // Every way out: the take is stopped and waited for (bounded).
+    void closeTakeForExit();
+
     // The test-tone, reset-faders, INFO and score buttons; only while idle.
     void pressControlButtons(int x, int y);
 
@@ -115,6 +144,19 @@ public:
     ofTrueTypeFont fontMedium, fontLarge, fontSmall, fontHuge;
     std::string pdfPath;
     ofxPd pdWrapper;
+
+    // ---- takes and console ----
+    ConsoleQueue consoleLines;  // engine (lock held) to main thread
+    TakeKeeper take;
+    bool drainingConsole = false, startupTakesMended = false;
+    // Frames the audio callback has run, and its worst gap between two
+    // starts since the main thread last asked it to forget (audio thread writes).
+    std::atomic<unsigned long long> audioFramesDone{0};
+    std::atomic<long long> worstCallbackGapNs{0};
+    std::atomic<bool> forgetCallbackGaps{false};
+    long long lastCallbackNs = 0;  // audio thread only
+    unsigned long long stopAudioFrames = 0;
+    double stopWallMs = 0, gapReportDueMs = 0;
 
     // ---- layout origins and devices (set-up) ----
     float rangeBlockY, mixerOffsetY, buttonsOffsetX;

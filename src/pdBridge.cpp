@@ -1,5 +1,7 @@
 // The bridge to the Pd patch: audio through the engine, control messages
 // out, analysis and level values in.
+#include <time.h>
+
 #include <cstdio>
 
 #include "ofApp.h"
@@ -10,8 +12,22 @@ void ofApp::audioIn(float* input, int bufferSize, int nChannels) {
 }
 
 // Audio thread, right after audioIn: runs the patch and fills the output.
+// Also keeps the audio clock a stop's reset waits by, and the worst gap
+// between two buffers (a clock read and relaxed atomics: no lock, no
+// allocation).
 void ofApp::audioOut(float* output, int bufferSize, int nChannels) {
+    timespec clock{};
+    clock_gettime(CLOCK_MONOTONIC, &clock);
+    const long long startNs = clock.tv_sec * 1000000000LL + clock.tv_nsec;
+    // The gap up to this buffer counts: a buffer held up by the stop itself
+    // is the first to see the request.
+    if (forgetCallbackGaps.exchange(false, std::memory_order_relaxed)) worstCallbackGapNs.store(0, std::memory_order_relaxed);
+    if (lastCallbackNs != 0 && startNs - lastCallbackNs > worstCallbackGapNs.load(std::memory_order_relaxed))
+        worstCallbackGapNs.store(startNs - lastCallbackNs, std::memory_order_relaxed);
+    lastCallbackNs = startNs;
+
     pdWrapper.audioOut(output, bufferSize, nChannels);
+    audioFramesDone.fetch_add(static_cast<unsigned long long>(bufferSize), std::memory_order_relaxed);
 }
 
 // Main thread only: the four message steps, each under the wrapper's lock.
@@ -48,9 +64,7 @@ void ofApp::receiveFloat(const std::string& dest, float value) {
     if (dest == "masterlevR" && value >= 0) masterMeterR = value;
 }
 
-// The patch's console lines go to standard output, one per line.
-void ofApp::print(const std::string& message) {
-    std::fputs(message.c_str(), stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
-}
+// Inside the engine with its lock held, often on the audio thread: the line
+// is only queued. The main thread writes it (drainConsole), "error:" lines
+// to standard error and the rest to standard output.
+void ofApp::print(const std::string& message) { consoleLines.push(message.data(), message.size()); }

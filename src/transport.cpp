@@ -13,9 +13,9 @@
 namespace {
 float now() { return static_cast<float>(ofGetElapsedTimeMillis()); }
 
-// Closing the patch makes its recorder finish a take's file: the engine
-// waits for the writer thread to write the rest and the header. Bounded, so
-// a stuck engine cannot hold up the exit.
+// Closing the patch waits for its recorder's writer threads (done by now,
+// unless the take's wait gave up). Bounded, so a stuck engine cannot hold up
+// the exit.
 void closePatchWithin(ofxPd& engine, pd::Patch& patch, std::chrono::milliseconds limit) {
     auto done = std::make_shared<std::promise<void>>();
     std::future<void> closed = done->get_future();
@@ -29,50 +29,23 @@ void closePatchWithin(ofxPd& engine, pd::Patch& patch, std::chrono::milliseconds
 
 void ofApp::keyPressed(int key) {
     if (key == 27) {
-        sendToPd("TO_PD", "stop", 1);
-        closePatchWithin(pdWrapper, patch, std::chrono::milliseconds(500));
-        // The audio thread may be inside the engine: leave without running
-        // static destructors under it. Standard output is flushed first.
-        std::fflush(stdout);
-        std::fflush(stderr);
-        std::_Exit(0);
+        closeTakeForExit();
+        leaveNow(0);
     }
     if (key == ' ' && soundfileMode == 0.0f) {
-        if (running == 1) {
-            running = 0;
-            liveRun = 0.0f;
-            sendToPd("TO_PD", "stop", 1);
-            stopReset();
-        } else {
-            running = 1;
-            liveRun = 1.0f;
-            runStart = now();
-            sendToPd("TO_PD", "start", 1);
-            sendWidthAndRange();
-            requestSection(0);
-        }
+        if (running == 1)
+            stopRun(RunStop::spaceKey);
+        else
+            startRun(RunStart::spaceKey);
     }
-    if (key == 's' && soundfileMode == 0.0f && running == 1) {
-        running = 0;
-        sendToPd("TO_PD", "stop", 1);
-        stopReset();
-    }
+    if (key == 's' && soundfileMode == 0.0f && running == 1) stopRun(RunStop::sKey);
     if (running == 1) return;
 
     if (recordArmed == 0.0f) {
         if (key == 'r') sendToPd("TO_PD", "record", 1);
         recordArmed = 1.0f;
     }
-    if (key >= '1' && key <= '3') {
-        running = 1;
-        liveRun = 1.0f;
-        runStart = now();
-        sendToPd("TO_PD", "playval", 0);
-        sendToPd("TO_PD", "start", 1);
-        sendWidthAndRange();
-        requestSection(key - '1');
-        jumpFlag = 1;
-    }
+    if (key >= '1' && key <= '3') startRun(RunStart::sectionKey, key - '1');
 }
 
 void ofApp::mousePressed(int x, int y, int) {
@@ -80,56 +53,76 @@ void ofApp::mousePressed(int x, int y, int) {
     const float X = buttonsOffsetX;
 
     if (x >= 10 && x <= 84 && y > Y + 260 && y < Y + 310) {
-        if (running == 1 && liveRun == 1.0f) {
-            running = 0;
-            sendToPd("TO_PD", "stop", 1);
-            liveRun = 0.0f;
-            soundfileMode = 0.0f;
-            resetRequested = 1;
-            setInstrumentGain(0.2f);
-            sendToPd("TO_PD_LEVS", "ampinstlev", 0.2f);
-            sendToPd("TO_PD", "playval", 0);
-            sendToPd("TO_PD", "stop", 1);
-            stopReset();
-        } else if (running == 0) {
-            running = 1;
-            liveRun = 1.0f;
-            soundfileMode = 0.0f;
-            runStart = now();
-            testTone = 0.0f;
-            sendToPd("TO_PD_LEVS", "testtoggle", 0);
-            sendToPd("TO_PD", "start", 1);
-            sendToPd("TO_PD", "playval", 0);
-            sendWidthAndRange();
-            requestSection(0);
-        }
+        if (running == 1 && liveRun == 1.0f)
+            stopRun(RunStop::liveButton);
+        else if (running == 0)
+            startRun(RunStart::liveButton);
     }
 
     if (x >= X + 610 && x < X + 675 && y > Y + 595 && y < Y + 635) {
-        if (soundfileMode == 0.0f && liveRun == 0.0f) {
-            soundfileMode = 1.0f;
-            running = 1;
-            runStart = now();
-            setInstrumentGain(1.0f);
-            sendToPd("TO_PD_LEVS", "ampinstlev", 1);
-            testTone = 0.0f;
-            sendToPd("TO_PD_LEVS", "testtoggle", 0);
-            sendToPd("TO_PD", "playval", 1);
-            sendToPd("TO_PD", "start", 1);
-            sendWidthAndRange();
-            requestSection(0);
-        } else if (soundfileMode == 1.0f) {
-            soundfileMode = 0.0f;
-            running = 0;
-            stopReset();
-            setInstrumentGain(0.2f);
-            sendToPd("TO_PD_LEVS", "ampinstlev", 0.2f);
-            sendToPd("TO_PD", "playval", 0);
-            sendToPd("TO_PD", "stop", 1);
-        }
+        if (soundfileMode == 0.0f && liveRun == 0.0f)
+            startRun(RunStart::soundfileButton);
+        else if (soundfileMode == 1.0f)
+            stopRun(RunStop::soundfileButton);
     }
 
     if (running == 0) pressControlButtons(x, y);
+}
+
+void ofApp::startRun(RunStart how, int section) {
+    // A stop's reset is part of the stop: nothing starts before it has run.
+    if (resetRequested == 1) return;
+    const bool fromButton = how == RunStart::liveButton || how == RunStart::soundfileButton;
+    const bool soundfile = how == RunStart::soundfileButton;
+    running = 1;
+    runStart = now();
+    take.runStarted();
+    if (soundfile) {
+        soundfileMode = 1.0f;
+        setInstrumentGain(1.0f);
+        sendToPd("TO_PD_LEVS", "ampinstlev", 1);
+    } else {
+        liveRun = 1.0f;
+        if (fromButton) soundfileMode = 0.0f;
+    }
+    if (fromButton) {
+        testTone = 0.0f;
+        sendToPd("TO_PD_LEVS", "testtoggle", 0);
+    }
+    if (soundfile) sendToPd("TO_PD", "playval", 1);
+    if (how == RunStart::sectionKey) sendToPd("TO_PD", "playval", 0);
+    sendToPd("TO_PD", "start", 1);
+    if (how == RunStart::liveButton) sendToPd("TO_PD", "playval", 0);
+    sendWidthAndRange();
+    requestSection(section);
+    if (how == RunStart::sectionKey) jumpFlag = 1;
+}
+
+void ofApp::stopRun(RunStop how) {
+    takeStopped();
+    const bool fromButton = how == RunStop::liveButton || how == RunStop::soundfileButton;
+    running = 0;
+    // 's' leaves the live flag as it was.
+    if (how != RunStop::sKey) liveRun = 0.0f;
+    if (fromButton) soundfileMode = 0.0f;
+    if (how != RunStop::soundfileButton) sendToPd("TO_PD", "stop", 1);
+    if (fromButton) {
+        setInstrumentGain(0.2f);
+        sendToPd("TO_PD_LEVS", "ampinstlev", 0.2f);
+        sendToPd("TO_PD", "playval", 0);
+        sendToPd("TO_PD", "stop", 1);
+    }
+    stopReset();
+}
+
+[[noreturn]] void ofApp::leaveNow(int status) {
+    closePatchWithin(pdWrapper, patch, std::chrono::milliseconds(500));
+    drainConsole();
+    // The audio thread may be inside the engine: leave without running
+    // static destructors under it. Standard output is flushed first.
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(status);
 }
 
 // Every start ends by telling the patch the score's width and the range.
@@ -174,6 +167,8 @@ void ofApp::deferredReset() {
     pieceClock = 0;
     resetRequested = 0;
 
+    // The take's files are closed by now (resetMayRun): closing the patch
+    // does not wait for a writer with the engine's lock held.
     // Reopened from where it was opened; a patch that never opened is tried
     // again at its set-up path.
     const std::string file = patch.filename(), folder = patch.folder();
@@ -185,6 +180,7 @@ void ofApp::deferredReset() {
 
     sendAllLevels();
     sendScorePositions();
+    resetDone();
 }
 
 // The reset's order, which the reset-faders button shares.

@@ -3,6 +3,7 @@
 #include "ofAppRunner.h"
 
 #include <GLFW/glfw3.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <chrono>
@@ -16,6 +17,19 @@
 
 namespace {
 using steadyClock = std::chrono::steady_clock;
+
+// SIGTERM, SIGINT or SIGHUP: the handler only notes which; the loop ends at
+// its next pass, and the program's exit handlers do the work.
+volatile sig_atomic_t endSignal = 0;
+void noteEndSignal(int signal) { endSignal = signal; }
+
+void catchEndSignals() {
+    struct sigaction action {};
+    action.sa_handler = noteEndSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) sigaction(signal, &action, nullptr);
+}
 
 // Runs after every listener the program registers on a window's keys.
 constexpr int escapeHandlingOrder = 1000;
@@ -158,6 +172,7 @@ void ofRunApp(std::shared_ptr<ofAppBaseWindow> window, std::shared_ptr<ofBaseApp
 bool ofRunOneFrame() {
     MainLoop& l = loop();
     if (ofInitWindowSystem()) glfwPollEvents();
+    if (endSignal != 0) l.exitRequested = true;
     if (l.exitRequested) return false;
 
     measureFrame();
@@ -192,6 +207,7 @@ bool ofRunOneFrame() {
 
 int ofRunMainLoop() {
     MainLoop& l = loop();
+    catchEndSignals();
     while (ofRunOneFrame()) {
     }
     std::vector<std::shared_ptr<ofAppBaseWindow>> open;
@@ -202,8 +218,10 @@ int ofRunMainLoop() {
     l.appWindow.reset();
     l.exitRequested = false;
     l.lastFrameStart = steadyClock::time_point{};
-    return 0;
+    return endSignal != 0 ? 128 + endSignal : 0;
 }
+
+int ofEndSignal() { return endSignal; }
 
 void ofSetFrameLimiterEnabled(bool enabled) { loop().limiterEnabled = enabled; }
 void ofExitMainLoop() { loop().exitRequested = true; }
@@ -214,6 +232,11 @@ std::shared_ptr<ofAppBaseWindow> ofGetCurrentWindow() {
     return window ? window->weak_from_this().lock() : nullptr;
 }
 std::vector<std::shared_ptr<ofAppBaseWindow>> ofGetWindows() { return loop().windows; }
+bool ofAnyWindowShouldClose() {
+    for (const auto& window : loop().windows)
+        if (window->getWindowShouldClose()) return true;
+    return false;
+}
 
 // ---- the current window ----
 

@@ -21,9 +21,13 @@ std::shared_ptr<ofAppBaseWindow> ofCreateWindow(const ofGLFWWindowSettings& sett
 void ofRunApp(std::shared_ptr<ofAppBaseWindow> window, std::shared_ptr<ofBaseApp> app);
 
 // Runs frames until no window is left or the loop is asked to end (escape in
-// a window, ofExitMainLoop); then fires the exit event of every open window,
-// unbinds the app and lets go of the windows and the app. Returns 0.
+// a window, ofExitMainLoop, SIGTERM, SIGINT or SIGHUP, which the loop catches
+// from its start); then fires the exit event of every open window, unbinds
+// the app and lets go of the windows and the app. Returns 0, or 128 plus the
+// signal that ended it.
 int ofRunMainLoop();
+// The signal that ended (or is ending) the main loop; 0 for none.
+int ofEndSignal();
 
 // One pass of the main loop: poll input, then for each open window make it
 // current, update event, clear to the background, draw event, swap; then
@@ -38,6 +42,9 @@ void ofExitMainLoop();
 void ofSetEscapeQuitsApp(bool quits);
 
 std::shared_ptr<ofAppBaseWindow> ofGetCurrentWindow();
+// Whether a window of the loop's has been asked to close (its close button)
+// and is still open; allocates nothing.
+bool ofAnyWindowShouldClose();
 // The windows the loop serves, in creation order.
 std::vector<std::shared_ptr<ofAppBaseWindow>> ofGetWindows();
 

@@ -281,26 +281,28 @@ void ofRtAudioSoundStream::stop() {
 void ofRtAudioSoundStream::close() {
     finishOpening();
     if (!audio) return;
+    // The application is detached from the callback, and a buffer under way
+    // is waited for (bounded), before anything else: whatever happens next
+    // (a stop that times out, a server gone, the client's release, which
+    // cancels the audio thread), the application may then be destroyed.
+    detachApplication();
     stop();
-    // After the server's end too: the client is released only so. Its
-    // release cancels the audio thread, which must not be inside the
-    // application's code then (it may hold a lock there): so the
-    // application is detached from the callback and a buffer under way is
-    // waited for (bounded) first. Both sides order their two steps fully:
-    // either a starting buffer sees no application, or this sees it under way.
-    if (serverGone()) {
-        callbackState->app.store(nullptr, std::memory_order_seq_cst);
-        const auto deadline = std::chrono::steady_clock::now() + serverWait;
-        while (callbackState->inCallback.load(std::memory_order_seq_cst) &&
-               std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
     if (audio && streamOpened && audio->isStreamOpen()) {
         RtAudio* stream = audio.get();
         if (!returnsInTime([stream] { stream->closeStream(); })) serverWentAway(false);
     }
     audio.reset();
     streamOpened = false;
+}
+
+// Both sides order their two steps fully: either a starting buffer sees no
+// application, or this sees it under way.
+void ofRtAudioSoundStream::detachApplication() {
+    if (!callbackState) return;
+    callbackState->app.store(nullptr, std::memory_order_seq_cst);
+    const auto deadline = std::chrono::steady_clock::now() + serverWait;
+    while (callbackState->inCallback.load(std::memory_order_seq_cst) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
 }
 
 bool ofRtAudioSoundStream::serverGone() const {
@@ -324,7 +326,7 @@ ofRtAudioSoundStream::ServerState ofRtAudioSoundStream::awaitNextBuffer() const 
 void ofRtAudioSoundStream::serverWentAway(bool rtAudioClosedTheStream) {
     if (!callbackState->serverGoneLogged.exchange(true))
         ofLogWarning("ofSoundStream") << "the audio server went away";
-    callbackState->app.store(nullptr, std::memory_order_relaxed);
+    detachApplication();
     streamOpened = false;
     if (rtAudioClosedTheStream) {
         // Its close is done: nothing of RtAudio's runs in the object now.

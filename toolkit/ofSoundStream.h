@@ -109,6 +109,9 @@ private:
     bool serverGone() const;
     ServerState awaitNextBuffer() const;
     void serverWentAway(bool rtAudioClosedTheStream);
+    // No application for the callback from here on; waits (bounded) for a
+    // buffer already inside it.
+    void detachApplication();
 
     std::unique_ptr<Opening> opening;
     std::unique_ptr<RtAudio> audio;

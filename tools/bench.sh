@@ -27,7 +27,7 @@ piece_ms=640000
 passes=$((piece_ms / step_ms))
 
 echo "building..."
-bash "$top/tools/build.sh" velmoor bench_floor bench_frame_log bench_jack_idle_client pd_bench frame_limiter_bench >/dev/null
+bash "$top/tools/build.sh" velmoor slow_take_writes bench_floor bench_frame_log bench_jack_idle_client pd_bench frame_limiter_bench >/dev/null
 bin=$top/build/bench/program
 program=$top/build/Velmoor/bin/velmoor
 work=$(mktemp -d /tmp/velmoor-bench.XXXXXX)
@@ -162,6 +162,42 @@ echo "the patch..."
 # start-up wavers under load by more than a short round costs.
 "$top/build/bench/pd/pd_bench" "$top/build/Velmoor/Resources/data/pd/_mainplus.pd" 1000 7 >"$work/pd.txt" 2>&1 || true
 grep = "$work/pd.txt" >>"$results" || true
+# ---- a recorded stop: the worst gap between two audio callbacks ----
+# Self-contained: its own display, server and home. A take of 3 s, then a
+# stop; the program reports the worst gap from the stop to half a second
+# after its reset. With "slow", every write to the take sleeps 50 ms first.
+stop_gap_run() {  # label slow|fast
+  local home=$work/stopgap-$1 out=$work/stopgap-$1.out control= window preload=
+  start_display 1280 720
+  start_jack "velmoor-bench-stopgap-$$"
+  mkdir -p "$home"
+  [ "$2" = slow ] && preload=$top/build/tests/e2e/libslow_take_writes.so
+  HOME=$home XDG_CONFIG_HOME=$home/.config LD_PRELOAD=$preload VELMOOR_SLOW_WRITE_MS=50 \
+    VELMOOR_REPORT_CALLBACK_GAPS=1 "$program" >"$out" 2>&1 &
+  program_pid=$!
+  for _ in $(seq 300); do
+    for window in $(xdotool search --onlyvisible --pid "$program_pid" 2>/dev/null); do
+      [ "$(xwininfo -id "$window" | awk '/Width:/{print $2}')" = 850 ] && control=$window
+    done
+    [ -n "$control" ] && break
+    sleep 0.1
+  done
+  [ -n "$control" ] || fail "stop gap $1: no control window"
+  xdotool windowfocus --sync "$control" key r key space
+  sleep 3
+  xdotool windowfocus --sync "$control" key space
+  for _ in $(seq 300); do grep -q "worst audio callback gap" "$out" && break; sleep 0.1; done
+  xdotool windowfocus --sync "$control" key Escape
+  for _ in $(seq 100); do kill -0 "$program_pid" 2>/dev/null || break; sleep 0.1; done
+  stop_pid "$program_pid"; program_pid=
+  sed -n "s/^velmoor: worst audio callback gap across the stop: \([0-9.]*\) ms$/stopgap.$1_ms=\1/p" "$out" >>"$results"
+  stop_jack
+  stop_display
+}
+echo "a recorded stop..."
+stop_gap_run fast fast
+stop_gap_run slow slow
+
 load_after=$(cut -d' ' -f1-3 /proc/loadavg)
 
 # ---- the table ----
@@ -229,3 +265,6 @@ printf "  %-50s %10s\n" "the server's own late cycles" "$(val main.late.server)"
 printf "  %-50s %10s\n" "idle client: callbacks, late starts, long gaps, xruns" \
   "$(val main.idle.callbacks), $(val main.idle.late_starts), $(val main.idle.long_gaps), $(val main.idle.xruns)"
 echo "load averages (1, 5, 15 min) before the runs: $load_before; after: $load_after"
+echo "a recorded stop: the worst gap between two audio callbacks, from the stop to 0.5 s after its reset (ms; reference: one 2048-frame buffer)"
+row "the take on this disk" "$(val stopgap.fast_ms)" 46.44 "ms"
+row "every write to the take slowed by 50 ms" "$(val stopgap.slow_ms)" 46.44 "ms"

@@ -80,7 +80,7 @@ void ofApp::updateScore(ofEventArgs&) {
 
     if (initialSent == 0) {
         initialSent = 1;
-        const std::string desktop = desktopFolder();
+        const std::string desktop = recordingFolder();
         sendToPd("TO_PD", "width", scoreWidth);
         sendToPd("TO_PD", "height", scoreHeight);
         sendToPd("TO_PD", "desktop", desktop);

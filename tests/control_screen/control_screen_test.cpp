@@ -81,7 +81,7 @@ protected:
         a.running = 0;
         a.liveRun = 0;
         a.soundfileMode = 0;
-        harness->runFrames(1);  // carries out any reset still due
+        harness->runFramesUntilReset();  // carries out any reset still due
         a.testTone = 0;
         a.faderResetArmed = 0;
         a.inputGain = a.fxGain = a.masterGain = 1.0f;

@@ -50,8 +50,8 @@ TEST(EngineState, APatchThatSwitchesDspOffIsHeardAgainAfterEveryReset) {
         harness->runFrames(1);
         app().keyPressed(' ');  // the stop: the patch switches DSP off
         EXPECT_EQ(loudestOutput(), 0.0f) << "the patch did not switch DSP off";
-        harness->runFrames(1);  // the control window's draw carries out the reset
-        ASSERT_EQ(app().resetRequested, 0);
+        // The control window's draw carries out the reset once the fades are done.
+        ASSERT_TRUE(harness->runFramesUntilReset());
         ASSERT_TRUE(app().patch.isValid());
         EXPECT_NEAR(loudestOutput(), 0.25f, 1e-6f) << "silent after the reset";
     }

@@ -106,8 +106,7 @@ TEST_F(ProgramWithLivePatch, AStopReloadsThePatchWhichAnswersAgainWithTheFaderLe
     app().keyPressed(' ');
     app().keyPressed(' ');
     ASSERT_EQ(app().resetRequested, 1);
-    harness->runFrames(1);
-    EXPECT_EQ(app().resetRequested, 0);
+    EXPECT_TRUE(harness->runFramesUntilReset());
     ASSERT_TRUE(app().patch.isValid());
 
     for (int i = 0; i < 8; ++i) app().voicePitches[i] = 1;

@@ -240,7 +240,7 @@ TEST_F(Features, ATakeHoldsTheRunInTwoFilesAndNeverOverwritesAnOlderOne) {
     const std::string name = takes[0].master.filename().string();
     EXPECT_EQ(name.size(), std::string("velmoor-take-20261231-142406.wav").size()) << name;
     EXPECT_TRUE(hasLine("_mainplus: recording to ")) << printedLines();
-    EXPECT_TRUE(hasLine("_mainplus: take closed: ")) << printedLines();
+    EXPECT_TRUE(hasLine("_mainplus: take closing: ")) << printedLines();
     EXPECT_NE(printedLines().find("-dry.wav"), std::string::npos) << "the lines do not name the dry file";
     EXPECT_FALSE(fs::exists(desktop / ".velmoor-take-clock"));
 

@@ -212,7 +212,7 @@ TEST(Timeline, ALaterRunReachesInitialisedSectionsWithoutTheirInitialisation) {
 
     // The stop and the reset leave the section flags; the space start clears section 0's.
     app().keyPressed(' ');
-    frame();
+    framesUntilReset();
     EXPECT_EQ(app().currentSection, -1);
     EXPECT_EQ(app().initialSent, 0);
     app().keyPressed(' ');

@@ -2,7 +2,9 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 #include <filesystem>
 #include <stdexcept>
 
@@ -65,4 +67,13 @@ AppHarness::~AppHarness() {
 
 void AppHarness::runFrames(int count) {
     for (int i = 0; i < count; ++i) ofRunOneFrame();
+}
+
+bool AppHarness::runFramesUntilReset() {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (app->resetRequested == 1 && std::chrono::steady_clock::now() < deadline) {
+        ofRunOneFrame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return app->resetRequested == 0;
 }

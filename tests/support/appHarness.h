@@ -31,6 +31,9 @@ struct AppHarness {
     ~AppHarness();
 
     void runFrames(int count);
+    // Runs frames until a stop's reset has run (it waits for the stop's
+    // fades and the take's files); false when it has not within 5 s.
+    bool runFramesUntilReset();
 
     std::shared_ptr<ofAppBaseWindow> controlWindow, scoreWindow;
     std::shared_ptr<RecordingApp> app;

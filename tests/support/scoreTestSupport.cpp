@@ -162,9 +162,14 @@ void wanderVoices() {
     }
 }
 
+void framesUntilReset() {
+    for (int i = 0; i < 1000 && app().resetRequested == 1; ++i) frame();
+}
+
 void ensureIdle() {
     if (app().running == 1) app().keyPressed(' ');
     frame();
+    framesUntilReset();
     silenceVoices();
     app().takeSpyLines();
 }

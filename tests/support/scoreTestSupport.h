@@ -83,6 +83,9 @@ void ensureIdle();
 // at runThreshold.
 constexpr float runThreshold = 30;
 void startRun(int key);
+// Frames until a stop's reset has run: it waits for the stop's fades, 0.4 s
+// of the program's clock (which these frames step).
+void framesUntilReset();
 // The next update latches this section time exactly.
 void setSectionTime(float T);
 

@@ -271,6 +271,35 @@ TEST_F(JackDummyTest, AStreamOpenedInTheBackgroundRunsOrClosesLikeOneSetUp) {
     }
 }
 
+// A buffer held inside the application longer than a stop waits for the
+// server (1.5 s): the close still returns only once the buffer has left the
+// application, which its owner may destroy right after.
+TEST_F(JackDummyTest, ACloseReturnsOnlyOnceABufferUnderWayHasLeftTheApplication) {
+    struct InsideApp : HoldingApp {
+        void audioOut(float* output, int bufferSize, int nChannels) override {
+            inside.store(1);
+            HoldingApp::audioOut(output, bufferSize, nChannels);
+            inside.store(0);
+        }
+        std::atomic<int> inside{0};
+    } app;
+    ofSoundStream stream;
+    ASSERT_TRUE(stream.setup(&app, 2, 2, 44100, 2048, 3));
+    ASSERT_TRUE(waitFor(app.outBuffers, 2)) << "no audio callbacks";
+    app.holdNext.store(true);
+    ASSERT_TRUE(waitFor(app.holding, 1)) << "no buffer was held";
+    std::thread releaser([&app] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+        app.release.store(true);
+    });
+    stream.close();
+    EXPECT_EQ(app.inside.load(), 0) << "the close returned while a buffer was inside the application";
+    releaser.join();
+    const int buffers = app.outBuffers.load();
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    EXPECT_EQ(app.outBuffers.load(), buffers) << "buffers after the close";
+}
+
 // When the server is killed, what the stream's owner does next, and when.
 enum class Ending { stopAndCloseAtOnce, destroyAtOnce, stopAndCloseOnceNoticed };
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 
 #include "appHarness.h"
@@ -44,7 +45,7 @@ protected:
     RecordingApp& app() { return *harness->app; }
 
     void SetUp() override {
-        harness->runFrames(1);  // carries out any reset a previous test left due
+        harness->runFramesUntilReset();  // carries out any reset a previous test left due
         setFlags(idle);
         app().resetRequested = 0;
         app().instGain = 0.5f;
@@ -158,24 +159,33 @@ TEST_F(Transport, StartsRequestTheirSectionAndOnlyDigitsJump) {
     }
 }
 
-TEST_F(Transport, StopsZeroTheStampsAndTheResetWaitsForTheNextFrame) {
+TEST_F(Transport, StopsZeroTheStampsAndTheResetWaitsForTheStopsFades) {
     app().keyPressed(' ');
     app().sectionStart = {100, 200, 300};
     app().sectionTime = 5;
     app().keyPressed(' ');
+    const auto stopped = std::chrono::steady_clock::now();
     EXPECT_EQ(app().runStart, 0.0f);
     EXPECT_EQ(app().sectionTime, 0.0f);
     EXPECT_EQ(app().sectionStart, (std::array<float, 3>{0, 0, 0}));
     EXPECT_EQ(app().resetRequested, 1);
     app().takeSpyLines();
 
-    // A start between the stop and the next frame is undone by the reset.
+    // The reset is part of the stop: a start before it has run is ignored,
+    // and it waits for the stop's fades (400 ms) to play out.
     app().keyPressed(' ');
-    EXPECT_EQ(app().running, 1);
+    EXPECT_EQ(app().running, 0);
+    EXPECT_TRUE(app().takeSpyLines().empty());
     harness->runFrames(1);
+    EXPECT_EQ(app().resetRequested, 1) << "the reset ran before the fades could play out";
+    ASSERT_TRUE(harness->runFramesUntilReset());
+    EXPECT_GE(std::chrono::duration<double>(std::chrono::steady_clock::now() - stopped).count(), 0.3);
     EXPECT_EQ(app().running, 0);
     EXPECT_EQ(app().currentSection, -1);
-    EXPECT_EQ(app().resetRequested, 0);
+
+    app().keyPressed(' ');
+    EXPECT_EQ(app().running, 1) << "no start after the reset";
+    app().keyPressed(' ');
 }
 
 TEST_F(Transport, TheResetReopensThePatchAndRestoresTheLevels) {
@@ -201,7 +211,7 @@ TEST_F(Transport, TheResetReopensThePatchAndRestoresTheLevels) {
     app().testTone = 1;
     app().takeSpyLines();
 
-    harness->runFrames(1);
+    ASSERT_TRUE(harness->runFramesUntilReset());
 
     const std::vector<std::string> lines = app().takeSpyLines();
     const std::vector<std::string> expected = {
