@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <future>
 #include <memory>
 #include <string>
@@ -85,7 +86,8 @@ public:
     void sendWidthAndRange();
     void setInstrumentGain(float gain);
     void stopReset();
-    // Run as the first step of the control window's draw while a reset is due.
+    // Run as the first step of the control window's draw while a reset is due;
+    // it acts once the stop's fades have played (see transport.cpp).
     void deferredReset();
     void sendAllLevels();
     // The test-tone, reset-faders, INFO and score buttons; only while idle.
@@ -121,6 +123,11 @@ public:
 
     // ---- transport ----
     int resetRequested;
+    // Frames the sound stream has played: the audio thread counts them. The
+    // reset after a stop waits for the stop's fades to play out.
+    std::atomic<long long> framesPlayed{0};
+    long long stopFrames = 0;
+    float stopTime = 0;
     float liveRun, soundfileMode, recordArmed;
     int running;
     int jumpFlag;

@@ -12,6 +12,7 @@ void ofApp::audioIn(float* input, int bufferSize, int nChannels) {
 // Audio thread, right after audioIn: runs the patch and fills the output.
 void ofApp::audioOut(float* output, int bufferSize, int nChannels) {
     pdWrapper.audioOut(output, bufferSize, nChannels);
+    framesPlayed.fetch_add(bufferSize, std::memory_order_relaxed);
 }
 
 // Main thread only: the four message steps, each under the wrapper's lock.

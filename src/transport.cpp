@@ -1,5 +1,6 @@
 // Transport: the keys and the two transport buttons of the control window
-// start and stop a performance; a stop defers the reset to the next frame.
+// start and stop a performance; a stop defers the reset until its fades
+// have played.
 // Main thread only.
 #include <chrono>
 #include <cstdio>
@@ -12,6 +13,12 @@
 
 namespace {
 float now() { return static_cast<float>(ofGetElapsedTimeMillis()); }
+
+// The patch's stop fades the live output in 30 ms and a timed sound in 0.3 s;
+// closing it earlier cuts them. The reset waits for this much audio after a
+// stop, or this much wall time when no audio plays.
+constexpr long long resetAfterFrames = 44100 * 4 / 10;
+constexpr float resetAfterMsWithoutAudio = 1000;
 
 // Closing the patch makes its recorder finish a take's file: the engine
 // waits for the writer thread to write the rest and the header. Bounded, so
@@ -151,12 +158,16 @@ void ofApp::setInstrumentGain(float gain) {
 
 void ofApp::stopReset() {
     resetRequested = 1;
+    stopFrames = framesPlayed.load(std::memory_order_relaxed);
+    stopTime = now();
     sectionTime = 0;
     runStart = 0;
     sectionStart = {0, 0, 0};
 }
 
 void ofApp::deferredReset() {
+    const long long played = framesPlayed.load(std::memory_order_relaxed) - stopFrames;
+    if (played < resetAfterFrames && now() - stopTime < resetAfterMsWithoutAudio) return;
     scoreFrameCounter = 0;
     for (int i = 0; i < 7; ++i)
         if (curveOn[i] != 0) sendToPd("CURVESONOFF", "c" + std::to_string(i), 0);

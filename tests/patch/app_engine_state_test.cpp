@@ -50,7 +50,8 @@ TEST(EngineState, APatchThatSwitchesDspOffIsHeardAgainAfterEveryReset) {
         harness->runFrames(1);
         app().keyPressed(' ');  // the stop: the patch switches DSP off
         EXPECT_EQ(loudestOutput(), 0.0f) << "the patch did not switch DSP off";
-        harness->runFrames(1);  // the control window's draw carries out the reset
+        harness->playSilence(0.3);  // the reset waits for 400 ms of audio after the stop
+        harness->runFrames(1);      // the control window's draw carries out the reset
         ASSERT_EQ(app().resetRequested, 0);
         ASSERT_TRUE(app().patch.isValid());
         EXPECT_NEAR(loudestOutput(), 0.25f, 1e-6f) << "silent after the reset";

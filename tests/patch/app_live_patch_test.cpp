@@ -106,6 +106,7 @@ TEST_F(ProgramWithLivePatch, AStopReloadsThePatchWhichAnswersAgainWithTheFaderLe
     app().keyPressed(' ');
     app().keyPressed(' ');
     ASSERT_EQ(app().resetRequested, 1);
+    play(0.4, 0.5);  // the reset waits for the stop's fades to play
     harness->runFrames(1);
     EXPECT_EQ(app().resetRequested, 0);
     ASSERT_TRUE(app().patch.isValid());

@@ -212,6 +212,7 @@ TEST(Timeline, ALaterRunReachesInitialisedSectionsWithoutTheirInitialisation) {
 
     // The stop and the reset leave the section flags; the space start clears section 0's.
     app().keyPressed(' ');
+    harness->playSilence(0.4);  // the reset waits for the stop's fades
     frame();
     EXPECT_EQ(app().currentSection, -1);
     EXPECT_EQ(app().initialSent, 0);

@@ -2,9 +2,11 @@
 
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
+#include <vector>
 
 #include "windowLayout.h"
 
@@ -65,4 +67,14 @@ AppHarness::~AppHarness() {
 
 void AppHarness::runFrames(int count) {
     for (int i = 0; i < count; ++i) ofRunOneFrame();
+}
+
+void AppHarness::playSilence(double seconds) {
+    constexpr int frames = 2048;
+    std::vector<float> in(size_t(frames) * 2, 0.0f), out(size_t(frames) * 2);
+    const int buffers = int(std::ceil(seconds * 44100 / frames));
+    for (int b = 0; b < buffers; ++b) {
+        app->audioIn(in.data(), frames, 2);
+        app->audioOut(out.data(), frames, 2);
+    }
 }

@@ -31,6 +31,9 @@ struct AppHarness {
     ~AppHarness();
 
     void runFrames(int count);
+    // Plays about `seconds` of silence through the application's audio
+    // callbacks, as a two-channel sound stream of 2048-frame buffers would.
+    void playSilence(double seconds);
 
     std::shared_ptr<ofAppBaseWindow> controlWindow, scoreWindow;
     std::shared_ptr<RecordingApp> app;

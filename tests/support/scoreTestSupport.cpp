@@ -164,6 +164,8 @@ void wanderVoices() {
 
 void ensureIdle() {
     if (app().running == 1) app().keyPressed(' ');
+    // The reset waits for the stop's fades: 400 ms of audio.
+    if (app().resetRequested == 1) harness->playSilence(0.4);
     frame();
     silenceVoices();
     app().takeSpyLines();

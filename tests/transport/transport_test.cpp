@@ -158,7 +158,7 @@ TEST_F(Transport, StartsRequestTheirSectionAndOnlyDigitsJump) {
     }
 }
 
-TEST_F(Transport, StopsZeroTheStampsAndTheResetWaitsForTheNextFrame) {
+TEST_F(Transport, StopsZeroTheStampsAndTheResetWaitsForTheStopsFadesToPlay) {
     app().keyPressed(' ');
     app().sectionStart = {100, 200, 300};
     app().sectionTime = 5;
@@ -169,13 +169,33 @@ TEST_F(Transport, StopsZeroTheStampsAndTheResetWaitsForTheNextFrame) {
     EXPECT_EQ(app().resetRequested, 1);
     app().takeSpyLines();
 
-    // A start between the stop and the next frame is undone by the reset.
+    // A start between the stop and the reset is undone by the reset, which
+    // comes once 400 ms of audio have played after the stop.
     app().keyPressed(' ');
     EXPECT_EQ(app().running, 1);
+    harness->runFrames(1);
+    harness->playSilence(0.3);
+    harness->runFrames(1);
+    EXPECT_EQ(app().resetRequested, 1) << "the reset did not wait for the stop's fades";
+    harness->playSilence(0.1);
     harness->runFrames(1);
     EXPECT_EQ(app().running, 0);
     EXPECT_EQ(app().currentSection, -1);
     EXPECT_EQ(app().resetRequested, 0);
+}
+
+// With no audio playing, the reset still comes, a little later.
+TEST_F(Transport, WithoutAudioTheResetStillComes) {
+    app().keyPressed(' ');
+    app().keyPressed(' ');
+    harness->runFrames(1);
+    EXPECT_EQ(app().resetRequested, 1);
+    for (int i = 0; i < 500 && app().resetRequested == 1; ++i) {
+        usleep(10000);
+        harness->runFrames(1);
+    }
+    EXPECT_EQ(app().resetRequested, 0);
+    EXPECT_EQ(app().running, 0);
 }
 
 TEST_F(Transport, TheResetReopensThePatchAndRestoresTheLevels) {
@@ -201,6 +221,7 @@ TEST_F(Transport, TheResetReopensThePatchAndRestoresTheLevels) {
     app().testTone = 1;
     app().takeSpyLines();
 
+    harness->playSilence(0.4);
     harness->runFrames(1);
 
     const std::vector<std::string> lines = app().takeSpyLines();
