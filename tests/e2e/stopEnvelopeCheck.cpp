@@ -1,13 +1,15 @@
-// Reads what the program played across a run, a stop and the next start
-// (raw 32-bit float stereo at 44100 Hz, as jack_tone_capture writes it) and
-// checks the envelope of two components of the left channel, each at its own
-// frequency: the live tone fed into the program and a ringing timed sound.
+// Reads what the program played from its start, through the test tone on and
+// off, a run, a stop and the next start (raw 32-bit float stereo at 44100 Hz,
+// as jack_tone_capture writes it) and checks the envelopes of three
+// components of the left channel, each at its own frequency: the live tone
+// fed into the program all along, the test tone, and a ringing timed sound.
+//   - before the run the live tone is heard only while the test tone is on;
 //   - the live tone reaches the output in the run, fades within about 30 ms
 //     of the stop (a fade, not a cut), stays silent past the reset, and only
 //     the start brings it back (more than a second after the stop);
 //   - the timed sound, ringing at the stop, dies away over about 0.3 s;
 //   - from then on, across the reset's close and reopen, nothing plays.
-// Usage: stop_envelope_check FILE.raw LIVE_HZ SOUND_HZ
+// Usage: stop_envelope_check FILE.raw LIVE_HZ SOUND_HZ TEST_TONE_HZ
 // Prints the envelope it measured; exits 1 and names each failed check.
 #include <algorithm>
 #include <cmath>
@@ -18,25 +20,33 @@
 namespace {
 
 constexpr double rate = 44100;
-constexpr int window = 256;  // 5.8 ms: short beside the fades, wide enough to tell the two apart
+// 5.8 ms: short beside the fades, and wide enough to tell the live tone
+// from the timed sound.
+constexpr int window = 256;
 constexpr int hop = 32;
 
-// The amplitude of one frequency in each window of the left channel (Hann),
-// one value per hop; value k covers frames [k * hop, k * hop + window).
-std::vector<double> envelope(const std::vector<float>& stereo, double hz) {
-    const size_t frames = stereo.size() / 2;
+// The amplitude of one frequency in the left channel (Hann window of
+// `length` frames), one value per hop; value k is centred on frame
+// k * hop + window / 2, and is 0 where its window does not fit.
+std::vector<double> envelope(const std::vector<float>& stereo, double hz, int length = window) {
+    const long frames = long(stereo.size() / 2);
     std::vector<double> out;
-    std::vector<double> hann(window), c(window), s(window);
+    std::vector<double> hann(static_cast<size_t>(length));
     double sum = 0;
-    for (int i = 0; i < window; ++i) {
-        hann[i] = 0.5 - 0.5 * std::cos(2 * M_PI * i / window);
-        sum += hann[i];
+    for (int i = 0; i < length; ++i) {
+        hann[size_t(i)] = 0.5 - 0.5 * std::cos(2 * M_PI * i / length);
+        sum += hann[size_t(i)];
     }
-    for (size_t start = 0; start + window <= frames; start += hop) {
+    for (long centre = window / 2; centre + window / 2 <= frames; centre += hop) {
+        const long start = centre - length / 2;
+        if (start < 0 || start + length > frames) {
+            out.push_back(0);
+            continue;
+        }
         double re = 0, im = 0;
-        for (int i = 0; i < window; ++i) {
-            const double phase = 2 * M_PI * hz * double(start + size_t(i)) / rate;
-            const double x = stereo[(start + size_t(i)) * 2] * hann[i];
+        for (int i = 0; i < length; ++i) {
+            const double phase = 2 * M_PI * hz * double(start + i) / rate;
+            const double x = stereo[size_t(start + i) * 2] * hann[size_t(i)];
             re += x * std::cos(phase);
             im += x * std::sin(phase);
         }
@@ -75,8 +85,8 @@ double largest(const std::vector<double>& v, double from, double to, double* at 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: %s FILE.raw LIVE_HZ SOUND_HZ\n", argv[0]);
+    if (argc != 5) {
+        std::fprintf(stderr, "usage: %s FILE.raw LIVE_HZ SOUND_HZ TEST_TONE_HZ\n", argv[0]);
         return 2;
     }
     std::vector<float> stereo;
@@ -88,19 +98,44 @@ int main(int argc, char** argv) {
     }
     const std::vector<double> live = envelope(stereo, std::atof(argv[2]));
     const std::vector<double> sound = envelope(stereo, std::atof(argv[3]));
+    // 93 ms: the test tone lies only 48 Hz from the timed sound's lowest partial.
+    const std::vector<double> testTone = envelope(stereo, std::atof(argv[4]), 4096);
     std::printf("%.3f s recorded\n", double(stereo.size() / 2) / rate);
+    // STOP_ENVELOPE_DUMP=FILE writes the three envelopes every 10 ms, for a look.
+    if (const char* dump = std::getenv("STOP_ENVELOPE_DUMP"))
+        if (FILE* out = std::fopen(dump, "w")) {
+            for (size_t k = 0; k < live.size(); k += 14)
+                std::fprintf(out, "%.3f %.5f %.5f %.5f\n", timeOf(k), live[k], sound[k], testTone[k]);
+            std::fclose(out);
+        }
     if (live.empty()) {
         std::printf("FAIL: nothing recorded\n");
         return 1;
     }
 
-    // The run: from the first time the live tone reaches half its loudest.
-    const double loudest = *std::max_element(live.begin(), live.end());
+    // The test tone: from where it first reaches half its loudest to where it
+    // falls below a tenth.
+    const double toneLoudest = *std::max_element(testTone.begin(), testTone.end());
     size_t k = 0;
-    while (k < live.size() && live[k] < loudest / 2) ++k;
+    while (k < testTone.size() && testTone[k] < toneLoudest / 2) ++k;
+    const double toneOn = timeOf(k);
+    while (k < testTone.size() && testTone[k] > toneLoudest / 10) ++k;
+    const double toneOff = timeOf(k);
+    check(toneLoudest > 0.05 && toneOff - toneOn > 0.3, "seconds of test tone before the run", toneOff - toneOn);
+    // The run: from the first time after it that the live tone reaches half its loudest.
+    const double loudest = *std::max_element(live.begin(), live.end());
+    for (k = indexAt(toneOff + 0.05); k < live.size() && live[k] < loudest / 2; ++k) {
+    }
     const double runStart = timeOf(k);
     const double steady = mean(live, runStart + 0.5, runStart + 1.5);
     check(steady > 0.01, "live tone in the run (amplitude)", steady);
+    std::printf("test tone from %.3f s to %.3f s\n", toneOn, toneOff);
+    check(largest(live, 0, toneOn - 0.03) < 0.01 * steady, "live before the test tone / in the run",
+          largest(live, 0, toneOn - 0.03) / steady);
+    check(mean(live, toneOn + 0.05, toneOff - 0.05) > 0.9 * steady, "live with the test tone / in the run",
+          mean(live, toneOn + 0.05, toneOff - 0.05) / steady);
+    check(largest(live, toneOff + 0.05, runStart - 0.03) < 0.01 * steady,
+          "live after the test tone, before the run / in the run", largest(live, toneOff + 0.05, runStart - 0.03) / steady);
     // The stop: where the tone first falls below 90 % of its steady level.
     for (k = indexAt(runStart + 0.5); k < live.size() && live[k] > 0.9 * steady; ++k) {
     }

@@ -5,7 +5,9 @@
 # digit key starts the run, space stops it once the bell rings, space starts
 # the next. What it played must show the live tone fade within about 30 ms of
 # the stop and stay silent past the reset until the start, and the ringing
-# bell die away over about 0.3 s.
+# bell die away over about 0.3 s. Before the run, the freshly opened program
+# plays nothing until the test tone is switched on (the tone then brings the
+# live input along), and nothing once it is off again.
 set -euo pipefail
 app_dir=$1  # the built program folder (build/Velmoor)
 capture=$2  # jack_tone_capture
@@ -15,8 +17,9 @@ here=$(cd "$(dirname "$0")" && pwd)
 capture_pid=
 trap '[ -n "$capture_pid" ] && end_process "$capture_pid"; cleanup' EXIT
 
-live_hz=4000  # far from the bell's partials (392, 587, 985, 1343 Hz)
+live_hz=4000  # far from the bell's partials (392, 587, 985, 1343 Hz) and the test tone (440 Hz)
 bell_hz=392
+test_tone_hz=440
 
 cp -r "$app_dir" "$work/Velmoor"
 timed="$work/Velmoor/Resources/data/pd/timed_sounds~.pd"
@@ -40,6 +43,14 @@ for _ in $(seq 600); do
 done
 grep -qx connected "$work/capture.txt" || fail "the capture client did not connect within 30 s"
 
+sleep 0.5    # just opened: silent
+# The score window covers the control window's right part: raised first.
+click_test_tone() {
+  xdotool windowraise "$control" windowfocus --sync "$control" mousemove --window "$control" 675 417 click 1
+}
+click_test_tone  # on
+sleep 0.8
+click_test_tone  # and off
 sleep 0.5
 press 1      # a run from section 1: the bell rings 1 s in
 sleep 2.5
@@ -55,7 +66,7 @@ expect_exit_zero
 
 # KEEP_PLAYED=FILE keeps what the program played, for a look.
 [ -z "${KEEP_PLAYED:-}" ] || cp "$work/played.raw" "$KEEP_PLAYED"
-"$checker" "$work/played.raw" "$live_hz" "$bell_hz" >"$work/check.txt" 2>&1 || {
+"$checker" "$work/played.raw" "$live_hz" "$bell_hz" "$test_tone_hz" >"$work/check.txt" 2>&1 || {
   cat "$work/check.txt" >&2
   fail "the envelope across the stop"
 }
