@@ -93,7 +93,8 @@ public:
     void sendWidthAndRange();
     void setInstrumentGain(float gain);
     void stopReset();
-    // Run as the first step of the control window's draw while a reset is due.
+    // Run as the first step of the control window's draw while a reset is due;
+    // it acts once the stop's fades have played (see transport.cpp).
     void deferredReset();
     void sendAllLevels();
     // The four ways a run starts and the four ways it stops, each with its

@@ -211,10 +211,13 @@ TEST_F(LivePatch, TestToneRunsThroughTheAnalysisAndToTheOutput) {
 
 TEST_F(LivePatch, OutputNeverLeavesFullScale) {
     sendLevels(2, 2, 2, 2, 98, 1, 1);
+    send("TO_PD", "start", 1);  // a run: the output is open
     Stream stream;
     stream.run(1.0, [](int c, long n) { return c == 0 ? (n % 100 < 50 ? 1.0f : -1.0f) : 0.0f; });
+    EXPECT_GT(stream.outputPeak, 0.9f);
     EXPECT_LE(stream.outputPeak, 1.0f);
     EXPECT_GT(recorder->last("masterlevL"), 100.0f);  // the meter still shows the over
+    send("TO_PD", "stop", 1);
 }
 
 TEST_F(LivePatch, ClosedAndReopenedItRunsOnceWithTheLevelsSentRightAfter) {

@@ -367,6 +367,7 @@ TEST_F(Features, TheLiveInputIsSilentDuringTheSoundfileRunAndComesBackWithoutACl
     // 1000 Hz lies at least 11 Hz from every harmonic of the file's notes.
     const Signal live = [](int c, long n) { return c == 0 ? sine(1000, 0.1, n) : 0.0f; };
     sendLevels(1, 1, 0, 1, 0, 0, 1);
+    send("TO_PD", "start", 1);  // a live run: the output is open
     stream.keep = true;
     stream.run(1.0, live);
     const size_t second = sampleRate;
@@ -634,9 +635,11 @@ TEST_F(Features, LoudNoiseNeverReachesFullScale) {
     std::normal_distribution<float> noise(0.0f, float(std::pow(10.0, -10.0 / 20)));  // -10 dBFS RMS
     std::vector<float> take(size_t(sampleRate) * 3);
     for (float& s : take) s = noise(random);
+    send("TO_PD", "start", 1);  // a run: the output is open
     stream.run(3.0, [&take](int c, long n) { return c == 0 ? take[size_t(n) % take.size()] : 0.0f; });
     // The master bus carries an RMS of about 0.4: its peaks lie far above 1.
     EXPECT_GT(recorder->last("masterlevL"), 88.0f);
+    EXPECT_GT(stream.outputPeak, 0.9f);
     EXPECT_LT(stream.outputPeak, 1.0f);
 }
 
