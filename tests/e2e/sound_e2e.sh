@@ -130,10 +130,8 @@ case $case_name in
     feeder_pid=$!
     for _ in $(seq 200); do grep -qx start "$work/feeder" && break; sleep 0.05; done
     grep -qx start "$work/feeder" || fail "the instrument could not be fed: $(cat "$work/feeder")"
-    # Stopped: the instrument comes through, no voice sounds.
+    # Stopped: the output stays closed until a start, so no voice sounds.
     listen stopped 2 440 "${frequencies[@]}"
-    instrument=$(smallest stopped 1 6)
-    above "$instrument" 0.005 || fail "the instrument does not come through: $instrument at 440 Hz"
     for i in "${!intervals[@]}"; do
       level=$(largest stopped 1 $((7 + i)))
       above 0.001 "$level" || fail "voice $i sounds while stopped: $level at ${frequencies[$i]} Hz"
@@ -141,6 +139,8 @@ case $case_name in
     press 2
     # The voices fade in over 3 s.
     listen running 6 440 "${frequencies[@]}"
+    instrument=$(smallest running 1 6)
+    above "$instrument" 0.005 || fail "the instrument does not come through in the run: $instrument at 440 Hz"
     for i in "${!intervals[@]}"; do
       level=$(smallest running 4.5 $((7 + i)))
       above "$level" 0.004 || fail "voice $i is silent: $level at ${frequencies[$i]} Hz (interval ${intervals[$i]})"
