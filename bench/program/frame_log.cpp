@@ -5,10 +5,21 @@
 //   bench_frame_log wait <log> <window> <tag> <count> <seconds>
 //       waits until the log holds <count> frames of that window with that tag
 //       ("any": every tag, "run": every section); status 1 when the time runs out;
-//   bench_frame_log stats <log> <stamp file> <prefix>
+//   bench_frame_log stats <log> <stamp file> <prefix> [late]
 //       prints key=value lines: start-up to the first frame of each window, and
 //       per window and tag the frames, median, 99th percentile and worst frame
 //       in ms, and the median draw calls and meshes per frame.
+//       Also per window and tag: the frame rate held (from the median distance
+//       between two frames' starts), the median GL draws, vertices and, when
+//       counted, fragments, and those of the tag's last <late> frames (its
+//       heaviest stretch where the score grows) as ".late".
+//   bench_frame_log sample <log> <pid>
+//       prints one line: the score window's frames so far, the monotonic time
+//       in ns, and the CPU time in ms of the whole process, of its renderer's
+//       threads (llvmpipe-*), of its main thread and of the rest (audio, Pd);
+//   bench_frame_log cpu <first sample> <last sample> <prefix>
+//       prints key=value lines of the span between two samples: score frames,
+//       and CPU per score frame (whole process, renderer, main, rest) in ms;
 //   bench_frame_log hold <log> 1|0
 //       holds the program's main loop between two passes (1) and waits until
 //       it waits, or lets it go on (0);
@@ -24,6 +35,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
+#include <fstream>
+#include <sstream>
 #include <ctime>
 #include <map>
 #include <string>
@@ -115,6 +129,7 @@ int wait(int argc, char** argv) {
 
 int stats(int argc, char** argv) {
     if (argc < 5) return 2;
+    const size_t lateFrames = argc > 5 ? static_cast<size_t>(std::atol(argv[5])) : 600;
     const std::vector<FrameRecord> records = readLog(argv[2]);
     long long stamp = 0;
     if (FILE* f = std::fopen(argv[3], "r")) {
@@ -123,8 +138,11 @@ int stats(int argc, char** argv) {
     }
     const std::string prefix = argv[4];
     std::map<int, int64_t> firstEnd;
-    std::map<std::pair<int, int>, std::vector<double>> ms, calls, meshes;
+    std::map<std::pair<int, int>, std::vector<double>> ms, calls, meshes, starts;
+    std::map<std::pair<int, int>, std::vector<const FrameRecord*>> frames;
     for (const FrameRecord& r : records) {
+        starts[{r.window, r.tag}].push_back(static_cast<double>(r.startNs) / 1e6);
+        frames[{r.window, r.tag}].push_back(&r);
         if (!firstEnd.count(r.window)) firstEnd[r.window] = r.endNs;
         const std::pair<int, int> key(r.window, r.tag);
         ms[key].push_back(static_cast<double>(r.endNs - r.startNs) / 1e6);
@@ -150,7 +168,95 @@ int stats(int argc, char** argv) {
                     name.c_str(), s.median, name.c_str(), s.p99, name.c_str(), s.worst);
         std::printf("%s.draw_calls=%.0f\n%s.meshes=%.0f\n", name.c_str(), summarise(calls[key]).median,
                     name.c_str(), summarise(meshes[key]).median);
+        if (key.second == 1000) continue;
+        std::vector<double> gaps;
+        const std::vector<double>& t = starts[key];
+        for (size_t i = 1; i < t.size(); ++i) gaps.push_back(t[i] - t[i - 1]);
+        const double gap = summarise(gaps).median;
+        if (gap > 0) std::printf("%s.fps=%.1f\n", name.c_str(), 1000.0 / gap);
+        const std::vector<const FrameRecord*>& all = frames[key];
+        const size_t late = std::min(all.size(), lateFrames);
+        for (const bool lateOnly : {false, true}) {
+            std::vector<double> draws, vertices, fragments, times;
+            for (size_t i = lateOnly ? all.size() - late : 0; i < all.size(); ++i) {
+                draws.push_back(all[i]->glDraws);
+                vertices.push_back(all[i]->vertices);
+                if (all[i]->fragments >= 0) fragments.push_back(static_cast<double>(all[i]->fragments));
+                times.push_back(static_cast<double>(all[i]->endNs - all[i]->startNs) / 1e6);
+            }
+            const std::string n = name + (lateOnly ? ".late" : "");
+            std::printf("%s.gl_draws=%.0f\n%s.vertices=%.0f\n", n.c_str(), summarise(draws).median, n.c_str(),
+                        summarise(vertices).median);
+            if (!fragments.empty()) std::printf("%s.fragments=%.0f\n", n.c_str(), summarise(fragments).median);
+            if (lateOnly) std::printf("%s.median_ms=%.2f\n", n.c_str(), summarise(times).median);
+        }
     }
+    return 0;
+}
+
+// utime + stime of a /proc stat line, in clock ticks; the name is in brackets
+// and may hold spaces, so the fields are counted from its closing bracket.
+long long statTicks(const std::string& line) {
+    const size_t close = line.rfind(')');
+    if (close == std::string::npos) return 0;
+    std::istringstream rest(line.substr(close + 2));
+    std::string field;
+    long long utime = 0, stime = 0;
+    for (int k = 3; k <= 15 && rest >> field; ++k) {
+        if (k == 14) utime = std::atoll(field.c_str());
+        if (k == 15) stime = std::atoll(field.c_str());
+    }
+    return utime + stime;
+}
+
+std::string firstLine(const std::string& path) {
+    std::ifstream in(path);
+    std::string line;
+    std::getline(in, line);
+    return line;
+}
+
+int sample(int argc, char** argv) {
+    if (argc < 4) return 2;
+    size_t scoreFrames = 0;
+    for (const FrameRecord& r : readLog(argv[2]))
+        if (r.window == 1) ++scoreFrames;
+    const std::string task = std::string("/proc/") + argv[3] + "/task";
+    const double msPerTick = 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
+    long long renderer = 0, main = 0;
+    DIR* dir = opendir(task.c_str());
+    if (!dir) return 1;
+    while (dirent* entry = readdir(dir)) {
+        if (entry->d_name[0] == '.') continue;
+        const std::string thread = task + "/" + entry->d_name;
+        const long long ticks = statTicks(firstLine(thread + "/stat"));
+        if (std::strcmp(entry->d_name, argv[3]) == 0)
+            main += ticks;
+        else if (firstLine(thread + "/comm").rfind("llvmpipe", 0) == 0)
+            renderer += ticks;
+    }
+    closedir(dir);
+    // Threads that ended are in the process's own figure only.
+    const long long process = statTicks(firstLine(std::string("/proc/") + argv[3] + "/stat"));
+    std::printf("%zu %lld %.0f %.0f %.0f %.0f\n", scoreFrames, static_cast<long long>(monotonicNs()),
+                static_cast<double>(process) * msPerTick, static_cast<double>(renderer) * msPerTick,
+                static_cast<double>(main) * msPerTick,
+                static_cast<double>(std::max(0LL, process - renderer - main)) * msPerTick);
+    return 0;
+}
+
+int cpu(int argc, char** argv) {
+    if (argc < 5) return 2;
+    double a[6] = {}, b[6] = {};
+    std::ifstream first(argv[2]), last(argv[3]);
+    for (double& x : a) first >> x;
+    for (double& x : b) last >> x;
+    const double frames = b[0] - a[0];
+    if (!first || !last || frames <= 0) return 1;
+    const char* p = argv[4];
+    std::printf("%s.cpu_frames=%.0f\n%s.cpu_wall_s=%.1f\n", p, frames, p, (b[1] - a[1]) / 1e9);
+    const char* what[] = {"cpu_ms", "renderer_cpu_ms", "main_cpu_ms", "other_cpu_ms"};
+    for (int k = 0; k < 4; ++k) std::printf("%s.%s=%.2f\n", p, what[k], (b[2 + k] - a[2 + k]) / frames);
     return 0;
 }
 
@@ -198,7 +304,9 @@ int main(int argc, char** argv) {
     if (mode == "wait") return wait(argc, argv);
     if (mode == "stats") return stats(argc, argv);
     if (mode == "hold") return hold(argc, argv);
+    if (mode == "sample") return sample(argc, argv);
+    if (mode == "cpu") return cpu(argc, argv);
     if (mode == "times") return times();
-    std::fprintf(stderr, "usage: bench_frame_log launch|wait|stats|hold|times ...\n");
+    std::fprintf(stderr, "usage: bench_frame_log launch|wait|stats|sample|cpu|hold|times ...\n");
     return 2;
 }
