@@ -15,11 +15,14 @@
 //       heaviest stretch where the score grows) as ".late".
 //   bench_frame_log sample <log> <pid>
 //       prints one line: the score window's frames so far, the monotonic time
-//       in ns, and the CPU time in ms of the whole process, of its renderer's
-//       threads (llvmpipe-*), of its main thread and of the rest (audio, Pd);
-//   bench_frame_log cpu <first sample> <last sample> <prefix>
-//       prints key=value lines of the span between two samples: score frames,
-//       and CPU per score frame (whole process, renderer, main, rest) in ms;
+//       in ns, the CPU time in ms of the whole process, of its renderer's
+//       threads (llvmpipe-*), of its main thread and of the rest (audio, Pd),
+//       and the tag of the last score frame;
+//   bench_frame_log cpu <samples file> <prefix> [late seconds]
+//       prints key=value lines per tag, over the steps between its samples
+//       (none across a line "hold") and over its last seconds (".late",
+//       default 10): score frames, wall time and CPU per score frame (whole
+//       process, renderer, main, rest) in ms;
 //   bench_frame_log hold <log> 1|0
 //       holds the program's main loop between two passes (1) and waits until
 //       it waits, or lets it go on (0);
@@ -219,8 +222,12 @@ std::string firstLine(const std::string& path) {
 int sample(int argc, char** argv) {
     if (argc < 4) return 2;
     size_t scoreFrames = 0;
+    int tag = -1;
     for (const FrameRecord& r : readLog(argv[2]))
-        if (r.window == 1) ++scoreFrames;
+        if (r.window == 1) {
+            ++scoreFrames;
+            tag = r.tag;
+        }
     const std::string task = std::string("/proc/") + argv[3] + "/task";
     const double msPerTick = 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
     long long renderer = 0, main = 0;
@@ -238,25 +245,70 @@ int sample(int argc, char** argv) {
     closedir(dir);
     // Threads that ended are in the process's own figure only.
     const long long process = statTicks(firstLine(std::string("/proc/") + argv[3] + "/stat"));
-    std::printf("%zu %lld %.0f %.0f %.0f %.0f\n", scoreFrames, static_cast<long long>(monotonicNs()),
+    std::printf("%zu %lld %.0f %.0f %.0f %.0f %d\n", scoreFrames, static_cast<long long>(monotonicNs()),
                 static_cast<double>(process) * msPerTick, static_cast<double>(renderer) * msPerTick,
                 static_cast<double>(main) * msPerTick,
-                static_cast<double>(std::max(0LL, process - renderer - main)) * msPerTick);
+                static_cast<double>(std::max(0LL, process - renderer - main)) * msPerTick, tag);
     return 0;
 }
 
-int cpu(int argc, char** argv) {
-    if (argc < 5) return 2;
-    double a[6] = {}, b[6] = {};
-    std::ifstream first(argv[2]), last(argv[3]);
-    for (double& x : a) first >> x;
-    for (double& x : b) last >> x;
-    const double frames = b[0] - a[0];
-    if (!first || !last || frames <= 0) return 1;
-    const char* p = argv[4];
-    std::printf("%s.cpu_frames=%.0f\n%s.cpu_wall_s=%.1f\n", p, frames, p, (b[1] - a[1]) / 1e9);
+// One line of "sample": score frames, ns, then CPU ms (process, renderer,
+// main, rest), then the tag of the last score frame.
+struct CpuSample {
+    double frames = 0, ns = 0, cpu[4] = {};
+    int tag = -1;
+};
+
+// Frames, wall time and CPU added up over the steps between two samples.
+struct CpuSpan {
+    double frames = 0, ns = 0, cpu[4] = {};
+    void add(const CpuSample& a, const CpuSample& b) {
+        frames += b.frames - a.frames;
+        ns += b.ns - a.ns;
+        for (int k = 0; k < 4; ++k) cpu[k] += b.cpu[k] - a.cpu[k];
+    }
+};
+
+void printSpan(const std::string& name, const CpuSpan& s) {
+    if (s.frames <= 0) return;
+    std::printf("%s.cpu_frames=%.0f\n%s.cpu_wall_s=%.1f\n", name.c_str(), s.frames, name.c_str(), s.ns / 1e9);
     const char* what[] = {"cpu_ms", "renderer_cpu_ms", "main_cpu_ms", "other_cpu_ms"};
-    for (int k = 0; k < 4; ++k) std::printf("%s.%s=%.2f\n", p, what[k], (b[2 + k] - a[2 + k]) / frames);
+    for (int k = 0; k < 4; ++k) std::printf("%s.%s=%.2f\n", name.c_str(), what[k], s.cpu[k] / s.frames);
+}
+
+// A line "hold" between two samples: the main loop was held between them, so
+// that step (CPU with no frames) is left out.
+int cpu(int argc, char** argv) {
+    if (argc < 4) return 2;
+    const double lateNs = (argc > 4 ? std::atof(argv[4]) : 10.0) * 1e9;
+    std::ifstream in(argv[2]);
+    std::map<int, std::vector<std::pair<CpuSample, CpuSample>>> steps;  // by tag
+    std::string line;
+    CpuSample last;
+    bool haveLast = false;
+    while (std::getline(in, line)) {
+        if (line == "hold") {
+            haveLast = false;
+            continue;
+        }
+        std::istringstream fields(line);
+        CpuSample c;
+        fields >> c.frames >> c.ns >> c.cpu[0] >> c.cpu[1] >> c.cpu[2] >> c.cpu[3] >> c.tag;
+        if (!fields) continue;
+        if (haveLast && c.tag >= 0 && last.tag == c.tag) steps[c.tag].emplace_back(last, c);
+        last = c;
+        haveLast = true;
+    }
+    for (const auto& [tag, list] : steps) {
+        const std::string name = std::string(argv[3]) + ".w1.s" + std::to_string(tag);
+        CpuSpan all, late;
+        for (const auto& [a, b] : list) {
+            all.add(a, b);
+            if (list.back().second.ns - b.ns <= lateNs) late.add(a, b);
+        }
+        printSpan(name, all);
+        printSpan(name + ".late", late);
+    }
     return 0;
 }
 

@@ -1,7 +1,9 @@
 /* A JACK client that plays a loud gliding tone into other clients' inputs,
  * as a singer or an instrument into the program's first input: a sine at
- * half of full scale whose pitch glides up and down between 110 and 880 Hz
- * on a logarithmic path, a glide each way every <glide seconds>.
+ * half of full scale (-9 dBFS RMS, which the patch reads as loudness 94,
+ * above every trigger range) whose pitch glides up and down between 220 and
+ * 880 Hz (MIDI 57 to 81, inside the default instrument range) on a
+ * logarithmic path, a glide each way every <glide seconds>.
  *   bench_jack_tone <client name> <glide seconds> <input port>...
  * Connects its output to each named port as soon as that port exists (the
  * program may start after it), says "connected" once all are, and runs until
@@ -21,10 +23,10 @@ static int process(jack_nframes_t frames, void* arg) {
     (void)arg;
     jack_default_audio_sample_t* buffer = jack_port_get_buffer(out, frames);
     for (jack_nframes_t i = 0; i < frames; ++i) {
-        /* A triangle from 0 to 1 and back over two glides: three octaves. */
+        /* A triangle from 0 to 1 and back over two glides: two octaves. */
         const double t = fmod(position / glideSamples, 2.0);
         const double along = t < 1.0 ? t : 2.0 - t;
-        const double hz = 110.0 * pow(2.0, 3.0 * along);
+        const double hz = 220.0 * pow(2.0, 2.0 * along);
         phase += 2.0 * M_PI * hz / sampleRate;
         if (phase > 2.0 * M_PI) phase -= 2.0 * M_PI;
         buffer[i] = (jack_default_audio_sample_t)(0.5 * sin(phase));
