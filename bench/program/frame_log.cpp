@@ -304,7 +304,7 @@ int cpu(int argc, char** argv) {
         CpuSpan all, late;
         for (const auto& [a, b] : list) {
             all.add(a, b);
-            if (list.back().second.ns - b.ns <= lateNs) late.add(a, b);
+            if (list.back().second.ns - a.ns <= lateNs) late.add(a, b);  // steps inside the last seconds
         }
         printSpan(name, all);
         printSpan(name + ".late", late);
