@@ -123,7 +123,10 @@ program_start() {
     [ "$geometry" = 850x700 ] && control=$window
   done
   [ -n "$control" ] || fail "$label: no 850x700 control window"
-  [ -z "$tone_pid" ] || for _ in $(seq 100); do grep -q connected "$work/$label.tone" 2>/dev/null && break; sleep 0.1; done
+  if [ -n "$tone_pid" ]; then
+    for _ in $(seq 100); do grep -q connected "$work/$label.tone" 2>/dev/null && break; sleep 0.1; done
+    grep -q connected "$work/$label.tone" || fail "$label: the tone did not reach Velmoor:inport 0"
+  fi
 }
 program_stop() {  # label
   xdotool windowfocus --sync "$control" key Escape || true
@@ -197,6 +200,8 @@ program_run() {
     heavy) sections_run "$label" "$w" "$h" "$heavy_s" 0 2 ;;
     size) sections_run "$label" "$w" "$h" "$section_s" 2 ;;
     piece)
+      # The score may stay on its last section: the piece's length and a
+      # margin bound the run.
       key space
       play_for "$label" "$w" "$h" $((piece_s + 60)) stop-when-idle ;;
   esac
