@@ -1,14 +1,11 @@
-// What tools/bench.sh drives in the program, off unless the environment asks:
-//   VELMOOR_BENCH_VOICES=<n>  voices 0 to n-1 read loud (85, pitch sweeping
-//                             through the default range), the others silent,
-//                             in every score frame, as the analysis would report;
-// and, with the toolkit's frame log on, every score frame is tagged with the
-// section it draws (-1 while idle).
+// What tools/bench.sh needs of the program: with the toolkit's frame log on
+// (VELMOOR_FRAME_LOG), every score frame is tagged with the section it draws
+// (-1 while idle). The voices are always the patch's, from what comes in.
 #pragma once
 
 #include "ofAppBaseWindow.h"
 
 class ofApp;
 
-// Main thread, once, before the main loop. Does nothing when neither is set.
+// Main thread, once, before the main loop. Does nothing when the log is off.
 void attachBenchDrive(ofAppBaseWindow& scoreWindow, ofApp& app);

@@ -184,6 +184,7 @@ bool ofRunOneFrame() {
         if (window->getWindowShouldClose()) continue;
         setCurrent(window);
         const int64_t frameStart = probing ? ofBenchProbe::nowNs() : 0;
+        if (probing) ofBenchProbe::windowStarting(i);
         window->update();
         window->draw();
         if (probing) ofBenchProbe::windowServed(i, frameStart);

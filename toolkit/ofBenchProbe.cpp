@@ -14,6 +14,8 @@
 #include <ctime>
 #include <thread>
 
+#include <GL/glew.h>
+
 #include "ofGLRenderer.h"
 #include "ofLog.h"
 #include "ofUtils.h"
@@ -31,10 +33,15 @@ struct Probe {
     LogHeader* header = nullptr;
     FrameRecord* records = nullptr;
     int tag = -1;
+    bool countFragments = false;
+    GLuint queries[8] = {};  // one per window: each window has a context of its own
+    int64_t verticesAtStart = 0, drawsAtStart = 0;
 
     Probe() {
         if (const char* step = std::getenv("VELMOOR_CLOCK_STEP_MS")) clockStepMs = std::atof(step);
         if (const char* path = std::getenv("VELMOOR_FRAME_LOG")) openLog(path);
+        const char* fragments = std::getenv("VELMOOR_FRAME_FRAGMENTS");
+        countFragments = header && fragments && std::atoi(fragments) != 0;
         active = clockStepMs > 0 || header != nullptr;
     }
 
@@ -99,9 +106,26 @@ int64_t nowNs() {
     return static_cast<int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
 }
 
+void windowStarting(size_t windowIndex) {
+    Probe& p = probe();
+    p.verticesAtStart = drawnVertices;
+    p.drawsAtStart = glDrawCommands;
+    if (!p.countFragments || windowIndex >= 8 || !glBeginQuery) return;
+    if (p.queries[windowIndex] == 0) glGenQueries(1, &p.queries[windowIndex]);
+    glBeginQuery(GL_SAMPLES_PASSED, p.queries[windowIndex]);
+}
+
 void windowServed(size_t windowIndex, int64_t startNs) {
     Probe& p = probe();
     if (!p.header) return;
+    int64_t fragments = -1;
+    if (p.countFragments && windowIndex < 8 && p.queries[windowIndex] != 0) {
+        glEndQuery(GL_SAMPLES_PASSED);
+        // After the swap the frame is drawn: the result waits for nothing more.
+        GLuint64 samples = 0;
+        glGetQueryObjectui64v(p.queries[windowIndex], GL_QUERY_RESULT, &samples);
+        fragments = static_cast<int64_t>(samples);
+    }
     const uint64_t n = p.header->count;
     if (n >= p.header->capacity) return;
     const ofGLRenderer* renderer = ofGLRenderer::current();
@@ -112,6 +136,9 @@ void windowServed(size_t windowIndex, int64_t startNs) {
     r.tag = p.tag;
     r.drawCalls = renderer ? renderer->getDrawCallCount() : 0;
     r.meshes = renderer ? renderer->getMeshCount() : 0;
+    r.glDraws = static_cast<int32_t>(glDrawCommands - p.drawsAtStart);
+    r.vertices = static_cast<int32_t>(drawnVertices - p.verticesAtStart);
+    r.fragments = fragments;
     // The reader takes the count first: the record must be in place before it.
     std::atomic_thread_fence(std::memory_order_release);
     __atomic_store_n(&p.header->count, n + 1, __ATOMIC_RELEASE);

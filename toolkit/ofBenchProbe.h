@@ -6,7 +6,11 @@
 //   VELMOOR_CLOCK_STEP_MS=<ms>     the elapsed-time clock moves by this much at
 //                                  every pass of the main loop instead of with
 //                                  the wall clock, so a piece can be walked
-//                                  faster than real time with every frame drawn.
+//                                  faster than real time with every frame drawn;
+//   VELMOOR_FRAME_FRAGMENTS=1      with the log, each frame also counts the
+//                                  fragments it rasterises (an occlusion query
+//                                  around its update and draw), so a breakdown
+//                                  run can tell its overdraw.
 // While the benchmark sets the log's hold flag, the main loop waits between
 // two passes (the audio goes on), so it can measure something else on the
 // same machine in the middle of a run.
@@ -31,7 +35,11 @@ struct FrameRecord {
     int64_t startNs, endNs;  // CLOCK_MONOTONIC, update event to swap
     int32_t window;          // index in the main loop's windows: 0 is the first window made
     int32_t tag;             // what the program last set with setTag (-1 until then)
-    int32_t drawCalls, meshes;
+    int32_t drawCalls, meshes;  // the renderer's batches (some only recorded) and shapes
+    int32_t glDraws;            // draw commands that reached GL, replays of a cached frame included
+    int32_t vertices;           // vertices those commands sent
+    int64_t fragments;          // samples rasterised into any frame buffer (a fragment is one
+                                // per sample where multisampled); -1 when not counted
 };
 
 // True when either variable is set; read once.
@@ -39,8 +47,16 @@ bool active();
 // Start of a pass of the main loop: waits while held, steps the clock when asked.
 void passStarted();
 int64_t nowNs();
+// A window's update is about to start (its context is the current one).
+void windowStarting(size_t windowIndex);
 // A window's update and draw are done (its renderer is the current one).
 void windowServed(size_t windowIndex, int64_t startNs);
+// Every GL draw command of the toolkit, main thread: a plain add.
+inline int64_t drawnVertices = 0, glDrawCommands = 0;
+inline void countDraw(size_t vertices) {
+    drawnVertices += static_cast<int64_t>(vertices);
+    ++glDrawCommands;
+}
 // The program's own label for the frames that follow (for example its section).
 void setTag(int tag);
 

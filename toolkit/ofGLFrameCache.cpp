@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "ofBenchProbe.h"
 #include "ofLog.h"
 
 namespace {
@@ -50,6 +51,7 @@ void ofGLDrawVertices(const ofGLVertex* vertices, size_t count, GLenum mode, uns
     glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(ofGLVertex), &vertices->r);
     if (mode == GL_LINES) glLineWidth(lineWidth);
     glDrawArrays(mode, 0, static_cast<GLsizei>(count));
+    ofBenchProbe::countDraw(count);
 }
 
 struct ofGLFrameCache::Command {

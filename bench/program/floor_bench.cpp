@@ -2,12 +2,14 @@
 // full-window textured quad and swaps, in a single-sample GL 2.1 window,
 // timed from the clear to the end of the swap as the program's frames are.
 // Plain GLFW and GL, so the floor does not move when the toolkit does.
-// Prints one frame time in ms a line.
+// Prints one frame time in ms a line, and on standard error the CPU time of
+// the whole process (the renderer's threads too) per frame, in ms.
 //   bench_floor <width> <height> <frames> [x y]
 #include <GL/glew.h>
 #include <GLFW/glfw3.h>
 
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -56,8 +58,10 @@ int main(int argc, char** argv) {
     glEnable(GL_TEXTURE_2D);
 
     using clock = std::chrono::steady_clock;
+    timespec cpuStart{}, cpuEnd{};
     for (int f = 0; f < frames + 3; ++f) {
         glfwPollEvents();
+        if (f == 3) clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpuStart);
         const clock::time_point start = clock::now();
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -75,6 +79,10 @@ int main(int argc, char** argv) {
         const double ms = std::chrono::duration<double, std::milli>(clock::now() - start).count();
         if (f >= 3) std::printf("%.3f\n", ms);  // the first frames set the context up
     }
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpuEnd);
+    const double cpuMs = static_cast<double>(cpuEnd.tv_sec - cpuStart.tv_sec) * 1e3 +
+                         static_cast<double>(cpuEnd.tv_nsec - cpuStart.tv_nsec) / 1e6;
+    if (frames > 0) std::fprintf(stderr, "%.3f\n", cpuMs / frames);
     glDeleteTextures(1, &texture);
     glfwDestroyWindow(window);
     glfwTerminate();

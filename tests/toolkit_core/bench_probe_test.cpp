@@ -1,6 +1,7 @@
 // The benchmark's probe of the main loop, switched on by the environment
 // that ctest gives this program alone (a frame log and a clock step of
-// 250 ms): every window's frame is logged with its draw calls and meshes,
+// 250 ms, fragments counted): every window's frame is logged with its draw
+// calls, meshes, GL draws, vertices and fragments,
 // the clock moves by the step at every pass, and a hold set by the reader
 // keeps the loop between two passes until it is let go.
 #include <fcntl.h>
@@ -75,6 +76,13 @@ TEST_F(MainLoopTest, LogsEveryWindowsFrameStepsTheClockAndHoldsBetweenPasses) {
         if (r.window == 1) {
             EXPECT_EQ(r.meshes, 3) << i;
             EXPECT_EQ(r.drawCalls, 1) << i;  // one batch: same texture, same mode
+            // Each 5x5 rectangle is two triangles and 25 pixels, a sample each
+            // or four where the window is multisampled; nothing else is drawn.
+            EXPECT_EQ(r.glDraws, 1) << i;
+            EXPECT_EQ(r.vertices, 18) << i;
+            EXPECT_TRUE(r.fragments == 75 || r.fragments == 300) << i << ": " << r.fragments;
+        } else {
+            EXPECT_GE(r.fragments, 0) << i;  // counted in every window's context
         }
     }
 
