@@ -25,8 +25,9 @@ public:
     // Until the take's files are closed, checked and reported.
     bool closing() const { return state == State::closing; }
     // One step of the wait; true once nothing is being closed any more.
-    // Gives up waiting after `patience`: then the files are mended as they
-    // are, and the next start mends them again.
+    // Gives up waiting after `patience`: the take is then said to be kept in
+    // part, its files are left to the writers, and the next start mends them.
+    // While a take records, also notices a writer that stopped.
     bool poll(std::chrono::milliseconds patience = std::chrono::seconds(10));
     // Waits (bounded) for the take to close, pumping the engine's console
     // through `drain` between looks; for the ways out of the program.

@@ -1,6 +1,6 @@
 // Transport: the keys and the two transport buttons of the control window
-// start and stop a performance; a stop defers the reset to the next frame.
-// Main thread only.
+// start and stop a performance; a stop's reset waits, across frames, for
+// the take's files and the stop's fades (see takeControl.cpp). Main thread only.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
