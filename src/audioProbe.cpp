@@ -37,26 +37,29 @@ unsigned defaultDevice(const AudioProbe& probe, bool RtAudio::DeviceInfo::*isDef
     return probe.devices.size() < probe.deviceCount && probe.audio ? ((*probe.audio).*ask)() : 0;
 }
 
-void listDevices(AudioProbe& probe) {
-    try {
-        for (unsigned i = 0; i < probe.deviceCount; ++i) probe.devices.push_back(probe.audio->getDeviceInfo(i));
-    } catch (RtAudioError& error) {
-        probe.listingError = error;
-    }
-}
-
-AudioProbe probeDefaultInterface(std::atomic<int>* asking) {
+// A probe of the interface that `open` makes (and counts the devices of);
+// a library error while it is made leaves a probe with no interface.
+template <class Open>
+AudioProbe probeWith(Open open) {
     AudioProbe probe;
     try {
-        probe.audio = openDefaultInterface(probe.deviceCount, asking);
+        probe.audio = open(probe.deviceCount);
     } catch (RtAudioError& error) {
         probe.audio.reset();
         probe.deviceCount = 0;
         probe.constructionError = error;
         return probe;
     }
-    listDevices(probe);
+    try {
+        for (unsigned i = 0; i < probe.deviceCount; ++i) probe.devices.push_back(probe.audio->getDeviceInfo(i));
+    } catch (RtAudioError& error) {
+        probe.listingError = error;
+    }
     return probe;
+}
+
+AudioProbe probeDefaultInterface(std::atomic<int>* asking) {
+    return probeWith([asking](unsigned& count) { return openDefaultInterface(count, asking); });
 }
 
 }  // namespace
@@ -72,18 +75,11 @@ unsigned AudioProbe::defaultInputDevice() const {
 AudioProbe probeAudioDevices() { return probeDefaultInterface(nullptr); }
 
 AudioProbe probeAudioInterface(RtAudio::Api api) {
-    AudioProbe probe;
-    try {
-        probe.audio = std::make_shared<RtAudio>(api);
-        probe.deviceCount = probe.audio->getDeviceCount();
-    } catch (RtAudioError& error) {
-        probe.audio.reset();
-        probe.deviceCount = 0;
-        probe.constructionError = error;
-        return probe;
-    }
-    listDevices(probe);
-    return probe;
+    return probeWith([api](unsigned& count) {
+        auto audio = std::make_shared<RtAudio>(api);
+        count = audio->getDeviceCount();
+        return audio;
+    });
 }
 
 bool PendingAudioProbe::ready(std::chrono::milliseconds wait) const {

@@ -4,29 +4,14 @@
 // close and reopen with the levels sent right after.
 #include <gtest/gtest.h>
 
+#include "livePatchEnvironment.h"
 #include "patchHarness.h"
 
 using namespace patchtest;
 
 namespace {
 
-Recorder* recorder = nullptr;
-std::vector<std::string> linesAtOpen;
-
-class PatchEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        recorder = new Recorder;
-        ASSERT_TRUE(openEngine(*recorder));
-        linesAtOpen = recorder->printed();
-    }
-    void TearDown() override {
-        engine->closePatch(patch);
-        delete engine;
-        delete recorder;
-    }
-};
-const auto* environment = ::testing::AddGlobalTestEnvironment(new PatchEnvironment);
+const auto* environment = ::testing::AddGlobalTestEnvironment(new LivePatchEnvironment);
 
 class LivePatch : public ::testing::Test {
 protected:

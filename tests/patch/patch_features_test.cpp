@@ -19,6 +19,7 @@
 #include <set>
 #include <thread>
 
+#include "livePatchEnvironment.h"
 #include "patchHarness.h"
 
 using namespace patchtest;
@@ -26,21 +27,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-Recorder* recorder = nullptr;
-
-class PatchEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        recorder = new Recorder;
-        ASSERT_TRUE(openEngine(*recorder)) << "the live patch did not open";
-    }
-    void TearDown() override {
-        engine->closePatch(patch);
-        delete engine;
-        delete recorder;
-    }
-};
-const auto* environment = ::testing::AddGlobalTestEnvironment(new PatchEnvironment);
+const auto* environment = ::testing::AddGlobalTestEnvironment(new LivePatchEnvironment);
 
 // Every test starts from a freshly reopened patch, as after a reset.
 class Features : public ::testing::Test {

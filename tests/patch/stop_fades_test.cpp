@@ -8,27 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "livePatchEnvironment.h"
 #include "patchHarness.h"
 
 using namespace patchtest;
 
 namespace {
 
-Recorder* recorder = nullptr;
-
-class PatchEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        recorder = new Recorder;
-        ASSERT_TRUE(openEngine(*recorder)) << "the live patch did not open";
-    }
-    void TearDown() override {
-        engine->closePatch(patch);
-        delete engine;
-        delete recorder;
-    }
-};
-const auto* environment = ::testing::AddGlobalTestEnvironment(new PatchEnvironment);
+const auto* environment = ::testing::AddGlobalTestEnvironment(new LivePatchEnvironment);
 
 // The live instrument: a steady tone on the first input.
 const Signal liveTone = [](int c, long n) { return c == 0 ? sine(440, 0.3, n) : 0.0f; };
