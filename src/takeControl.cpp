@@ -47,10 +47,17 @@ void ofApp::drainConsole() {
     drainingConsole = false;
 }
 
-std::string ofApp::recordingFolder() {
+namespace {
+// The Desktop folder made absolute; empty, with why, when it cannot be.
+std::string absoluteDesktopFolder(std::string& why) {
     const char* home = std::getenv("HOME");
+    return absoluteTakeFolder(ofApp::desktopFolder(), home ? home : "", why);
+}
+}  // namespace
+
+std::string ofApp::recordingFolder() {
     std::string why;
-    const std::string folder = absoluteTakeFolder(desktopFolder(), home ? home : "", why);
+    const std::string folder = absoluteDesktopFolder(why);
     if (!why.empty()) take.refuseFolder(why);
     return folder;
 }
@@ -61,9 +68,8 @@ void ofApp::serviceTake() {
     if (ofAnyWindowShouldClose()) ofExitMainLoop();
     if (!startupTakesMended) {
         startupTakesMended = true;
-        const char* home = std::getenv("HOME");
         std::string why;
-        const std::string folder = absoluteTakeFolder(desktopFolder(), home ? home : "", why);
+        const std::string folder = absoluteDesktopFolder(why);
         if (!folder.empty()) take.mendFolder(folder);
     }
     drainConsole();

@@ -83,19 +83,6 @@ record_for() {  # seconds
   fail "the take did not reach $1 s on disk"
 }
 
-# Waits up to `seconds` for the program to end and fails unless it ended
-# with `status`.
-expect_exit_status() {  # status seconds
-  local status=0 deadline=$((SECONDS + $2))
-  while process_runs "$program_pid"; do
-    [ "$SECONDS" -lt "$deadline" ] || fail "the program did not end within $2 s"
-    sleep 0.05
-  done
-  wait "$program_pid" || status=$?
-  program_pid=
-  [ "$status" -eq "$1" ] || fail "the program ended with status $status, not $1"
-}
-
 # Both files exact; the master stereo, the dry file mono, as long as each
 # other within one buffer (2048 frames); and, when a run's length in
 # seconds is given, within half a second of it (the test sees the take's

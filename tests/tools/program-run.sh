@@ -83,19 +83,21 @@ wait_for_text_in() {
   fail "waited 30 s in vain for $file to hold: $text"
 }
 
-# Waits up to `seconds` (default 20) for the program to end, and fails unless
-# it ended with status 0.
-expect_exit_zero() {
-  local seconds=${1:-20} status=0
-  local deadline=$((SECONDS + seconds))
+# Waits up to `seconds` for the program to end and fails unless it ended
+# with `status`.
+expect_exit_status() {  # status seconds
+  local status=0 deadline=$((SECONDS + $2))
   while process_runs "$program_pid"; do
-    [ "$SECONDS" -lt "$deadline" ] || fail "the program did not end within $seconds s"
+    [ "$SECONDS" -lt "$deadline" ] || fail "the program did not end within $2 s"
     sleep 0.05
   done
   wait "$program_pid" || status=$?
   program_pid=
-  [ "$status" -eq 0 ] || fail "the program ended with status $status"
+  [ "$status" -eq "$1" ] || fail "the program ended with status $status, not $1"
 }
+
+# The same for status 0, within `seconds` (default 20).
+expect_exit_zero() { expect_exit_status 0 "${1:-20}"; }
 
 # The program's window of the given size (as xwininfo shows it), or nothing.
 window_of_width() {
