@@ -92,9 +92,16 @@ struct ofGLRenderer::State {
     bool cachedWindow() const { return cache && targetDepth == 0; }
     unsigned windowFramebuffer() const { return cache ? cache->framebuffer() : 0; }
 
+    // The last texture with a white texel that a batch used (a font atlas).
+    TextureRef lastWithWhite;
+
+    // Untextured shapes sample a white texel. One of a font's atlas keeps
+    // them on the text's GL program: a software driver with an empty shader
+    // cache builds every other program anew, which delays a first frame.
     TextureRef whiteSource() const {
         if (batchTexture.whiteU >= 0) return batchTexture;
         if (hasBound && bound.whiteU >= 0) return bound;
+        if (lastWithWhite.whiteU >= 0) return lastWithWhite;
         TextureRef white;
         white.id = whiteTexture;
         white.whiteU = 0.5f;
@@ -288,6 +295,7 @@ static Vertex* reserveVertices(ofGLRenderer& renderer, ofGLRenderer::State& s, G
     ++s.meshes;
     s.batchMode = mode;
     s.batchTexture = texture;
+    if (texture.whiteU >= 0 && texture.id != s.whiteTexture) s.lastWithWhite = texture;
     s.batchLineWidth = s.style.lineWidth;
     Vertex* out = s.batch.get() + s.count;
     s.count += n;
@@ -478,6 +486,7 @@ void ofGLRenderer::forgetTexture(unsigned id) {
         s.batchTexture.id = s.whiteTexture;
     }
     if (s.hasBound && s.bound.id == id) s.hasBound = false;
+    if (s.lastWithWhite.id == id) s.lastWithWhite = TextureRef{};
 }
 
 void ofGLRenderer::drawTriangles(const ofVec3f* vertices, size_t numVertices,

@@ -1,13 +1,16 @@
 // The score window shows its frame buffer exactly as the plain way did: a
 // window with 4 samples and a depth buffer, cleared to black every frame, the
-// buffer drawn over it as a blended, filtered quad. A frame of each section
-// is taken from the real program; the same frame-buffer picture is then drawn
+// buffer drawn over it as a blended, filtered quad. A frame of each section,
+// early and in its heaviest stretch (the curves at their longest chunks and
+// largest glyphs, the most glyphs laid over each other), is taken from the
+// real program; the same frame-buffer picture is then drawn
 // the plain way in a window of those settings, and the two windows' colours
 // must agree in every pixel. (The window's alpha is never shown.)
 #include <gtest/gtest.h>
 
 #include "ofAppGLFWWindow.h"
 #include "scoreTestSupport.h"
+#include "singleBez.h"
 
 namespace {
 
@@ -71,19 +74,31 @@ TEST(ScoreWindowPixels, EachSectionShowsItsFrameBufferAsThePlainWayDid) {
     const struct {
         int key;
         float sectionTime;  // ms, where the section shows much at once
-    } cases[] = {{'1', 60000}, {'2', 100000}, {'3', 30000}};
+        int frames;         // loud frames before the one compared
+        bool grown;         // the curves as the section's heaviest stretch has grown them
+    } cases[] = {{'1', 60000, 90, false},  {'2', 100000, 90, false}, {'3', 30000, 90, false},
+                 {'1', 150000, 600, true}, {'2', 130000, 600, false}, {'3', 70000, 600, true}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(static_cast<char>(c.key));
+        SCOPED_TRACE(std::string(1, static_cast<char>(c.key)) + " at " + std::to_string(c.sectionTime) + " ms");
         startRun(c.key);
         setSectionTime(c.sectionTime);
-        loudFrames(90);
+        // The growth counts frames: what a full section grows, given at once.
+        if (c.grown)
+            for (int k = 0; k < 8; ++k) {
+                singleBez& curve = *app().curves[k];
+                curve.maxChunk = k < 7 ? 25 : 30;
+                curve.maxScale = 1.5f;
+                curve.minFrames = 1;
+                if (c.key == '3') curve.brightness = 0.55f;
+            }
+        loudFrames(c.frames);
         reader.armed = true;
         bufferReader.armed = true;
         loudFrames(1, 90);
         ASSERT_FALSE(reader.pixels.empty());
         ASSERT_EQ(bufferReader.pixels.size(), reader.pixels.size());
         EXPECT_GT(reader.litPixels(), 2000u) << "a frame with little on it would prove little";
-        savePng(std::string("section-") + static_cast<char>(c.key) + ".png");
+        savePng(std::string("section-") + static_cast<char>(c.key) + (c.grown || c.frames > 90 ? "-heavy" : "") + ".png");
         const std::vector<unsigned char> plain = plainWindowPixels(bufferReader.pixels, reader.width, reader.height);
         EXPECT_EQ(differingColours(reader.pixels, plain), 0u);
     }

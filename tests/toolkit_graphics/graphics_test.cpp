@@ -680,6 +680,44 @@ TEST_F(Graphics, ThousandGlyphMeshesCostAFewDrawCalls) {
     EXPECT_GE(renderer->getDrawCallCount(), 1);
 }
 
+// Outlines and lines after a picture sample the white texel of the last font
+// atlas drawn with, so they keep the text's GL program; their pixels are those
+// of the renderer's own white texture, also once that atlas is gone.
+TEST_F(Graphics, LinesAfterAPictureDrawAsWithThePlainWhiteTexture) {
+    std::vector<unsigned char> texels(16 * 16 * 4, 90);
+    ofTexture picture;
+    ASSERT_TRUE(picture.allocate(16, 16, GL_RGBA, GL_RGBA, texels.data(), false));
+    const auto shapes = [&] {
+        ofSetColor(255);
+        picture.draw(300, 200);
+        ofNoFill();
+        ofSetLineWidth(2);
+        ofSetColor(200, 120, 40, 180);
+        ofDrawRectangle(20, 120, 150, 60);
+        ofSetLineWidth(1);
+        ofDrawLine(20, 200, 250, 230);
+        ofFill();
+    };
+    const auto shapeRows = [&] {
+        return std::vector<unsigned char>(pixels.begin() + 110 * kWidth * 4, pixels.begin() + 240 * kWidth * 4);
+    };
+    frame(shapes);  // no atlas drawn with yet: the plain white texture
+    const std::vector<unsigned char> plain = shapeRows();
+    ASSERT_TRUE(lit(20, 150)) << "the outline is not drawn";
+    {
+        ofTrueTypeFont font;
+        ASSERT_TRUE(font.load(kAccanthis, 24));
+        frame([&] {
+            ofSetColor(255);
+            font.drawString("atlas", 10, 40);
+            shapes();
+        });
+        EXPECT_EQ(shapeRows(), plain);
+    }
+    frame(shapes);  // the atlas is freed
+    EXPECT_EQ(shapeRows(), plain);
+}
+
 TEST_F(Graphics, NothingHappensWithoutACurrentRenderer) {
     ofTrueTypeFont font;
     ASSERT_TRUE(font.load(kAccanthis, 12));
