@@ -95,9 +95,10 @@ struct ofGLRenderer::State {
     // The last texture with a white texel that a batch used (a font atlas).
     TextureRef lastWithWhite;
 
-    // Untextured shapes sample a white texel. One of a font's atlas keeps
-    // them on the text's GL program: a software driver with an empty shader
-    // cache builds every other program anew, which delays a first frame.
+    // Untextured shapes sample a white texel. A font atlas's (the last one
+    // drawn with) keeps them on the text's GL program: a software driver with
+    // an empty shader cache builds each other program when first used, which
+    // delays a first frame.
     TextureRef whiteSource() const {
         if (batchTexture.whiteU >= 0) return batchTexture;
         if (hasBound && bound.whiteU >= 0) return bound;

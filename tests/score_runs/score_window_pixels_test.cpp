@@ -98,7 +98,7 @@ TEST(ScoreWindowPixels, EachSectionShowsItsFrameBufferAsThePlainWayDid) {
         ASSERT_FALSE(reader.pixels.empty());
         ASSERT_EQ(bufferReader.pixels.size(), reader.pixels.size());
         EXPECT_GT(reader.litPixels(), 2000u) << "a frame with little on it would prove little";
-        savePng(std::string("section-") + static_cast<char>(c.key) + (c.grown || c.frames > 90 ? "-heavy" : "") + ".png");
+        savePng(std::string("section-") + static_cast<char>(c.key) + (c.frames > 90 ? "-heavy" : "") + ".png");
         const std::vector<unsigned char> plain = plainWindowPixels(bufferReader.pixels, reader.width, reader.height);
         EXPECT_EQ(differingColours(reader.pixels, plain), 0u);
     }
